@@ -1,0 +1,71 @@
+#include "leaderboard.hpp"
+
+#include "score_rules.hpp"
+
+#include <algorithm>
+
+namespace jetfall::scores {
+
+Leaderboard::Leaderboard(std::size_t size) : size_(size) {}
+
+void Leaderboard::place(const BoardEntry& entry) {
+    const auto same = std::find_if(entries_.begin(), entries_.end(),
+                                   [&](const BoardEntry& e) { return e.name == entry.name; });
+    if (same != entries_.end()) {
+        if (!ranks_before(entry, *same)) return;
+        entries_.erase(same);
+    }
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), entry, ranks_before);
+    if (static_cast<std::size_t>(at - entries_.begin()) >= size_) return;
+    entries_.insert(at, entry);
+    if (entries_.size() > size_) entries_.pop_back();
+    text_.reset();
+}
+
+void Leaderboard::offer(const BoardEntry& entry) {
+    const std::lock_guard lock(mutex_);
+    place(entry);
+}
+
+void Leaderboard::merge(const std::vector<BoardEntry>& entries) {
+    const std::lock_guard lock(mutex_);
+    std::vector<BoardEntry> all = entries_;
+    all.insert(all.end(), entries.begin(), entries.end());
+    std::sort(all.begin(), all.end(), [](const BoardEntry& a, const BoardEntry& b) {
+        return a.name != b.name ? a.name < b.name : ranks_before(a, b);
+    });
+    all.erase(std::unique(all.begin(), all.end(),
+                          [](const BoardEntry& a, const BoardEntry& b) { return a.name == b.name; }),
+              all.end());
+    std::sort(all.begin(), all.end(), ranks_before);
+    if (all.size() > size_) all.resize(size_);
+    if (all != entries_) {
+        entries_ = std::move(all);
+        text_.reset();
+    }
+}
+
+std::shared_ptr<const std::string> Leaderboard::text() const {
+    const std::lock_guard lock(mutex_);
+    if (!text_) {
+        std::string out;
+        out.reserve(entries_.size() * 48);
+        for (const BoardEntry& e : entries_) {
+            out += e.name;
+            out += '|';
+            out += format_cents(e.cents);
+            out += '|';
+            out += format_date(e.at);
+            out += '|';
+        }
+        text_ = std::make_shared<const std::string>(std::move(out));
+    }
+    return text_;
+}
+
+std::vector<BoardEntry> Leaderboard::entries() const {
+    const std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+}  // namespace jetfall::scores

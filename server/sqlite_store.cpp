@@ -1,0 +1,271 @@
+#include "sqlite_store.hpp"
+
+#include "score_rules.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace jetfall::scores {
+namespace {
+
+// Each step of the schema, applied once in order; a database records the
+// steps it has in schema_version.
+constexpr const char* kSchemaSteps[] = {
+    R"sql(
+    CREATE TABLE players (
+        name       TEXT    NOT NULL PRIMARY KEY,
+        email      TEXT    NOT NULL,
+        email_key  TEXT    NOT NULL,
+        best_cents INTEGER NOT NULL,
+        best_seq   INTEGER NOT NULL,
+        best_at    INTEGER NOT NULL
+    );
+    CREATE INDEX players_by_rank ON players (best_cents DESC, best_seq);
+    CREATE TABLE scores (
+        id     INTEGER PRIMARY KEY,
+        player TEXT    NOT NULL,
+        cents  INTEGER NOT NULL,
+        at     INTEGER NOT NULL
+    );
+    )sql",
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion);
+
+// Uploads committed in one transaction at most; more wait for the next one.
+constexpr std::size_t kMaxBatch = 512;
+
+std::string error_of(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+void exec_or_throw(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : error_of(db);
+        sqlite3_free(message);
+        throw StorageError(text);
+    }
+}
+
+sqlite3* open_db(const std::string& path, std::chrono::milliseconds busy_timeout) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        std::string text = "cannot open " + path + ": " + error_of(db);
+        sqlite3_close(db);
+        throw StorageError(text);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, static_cast<int>(busy_timeout.count()));
+    return db;
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        throw StorageError(error_of(db));
+    }
+    return stmt;
+}
+
+void bind_text(sqlite3_stmt* stmt, int index, const std::string& text) {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string column_text(sqlite3_stmt* stmt, int column) {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+void migrate(sqlite3* db) {
+    exec_or_throw(db, "BEGIN IMMEDIATE");
+    try {
+        exec_or_throw(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        sqlite3_stmt* stmt = prepare(db, "SELECT coalesce(max(version), 0) FROM schema_version");
+        const int step = sqlite3_step(stmt);
+        const int have = step == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        if (have < 0) throw StorageError(error_of(db));
+        if (have > kSchemaVersion) {
+            throw StorageError("the database has schema version " + std::to_string(have) +
+                               ", newer than this server's " + std::to_string(kSchemaVersion));
+        }
+        for (int v = have + 1; v <= kSchemaVersion; ++v) {
+            exec_or_throw(db, kSchemaSteps[v - 1]);
+            exec_or_throw(db, ("INSERT INTO schema_version (version) VALUES (" + std::to_string(v) + ")").c_str());
+        }
+        exec_or_throw(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace
+
+struct SqliteStore::Pending {
+    const Upload* upload;
+    SubmitResult result;
+    bool done = false;
+};
+
+SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout) {
+    try {
+        writer_ = open_db(path, busy_timeout);
+        sqlite3_stmt* mode = prepare(writer_, "PRAGMA journal_mode=WAL");
+        const bool wal = sqlite3_step(mode) == SQLITE_ROW && column_text(mode, 0) == "wal";
+        sqlite3_finalize(mode);
+        if (!wal) throw StorageError("cannot switch " + path + " to write-ahead logging");
+        exec_or_throw(writer_, "PRAGMA synchronous=FULL");
+        migrate(writer_);
+        find_player_ = prepare(writer_, "SELECT email_key, best_cents FROM players WHERE name = ?1");
+        add_score_ = prepare(writer_, "INSERT INTO scores (player, cents, at) VALUES (?1, ?2, ?3)");
+        add_player_ = prepare(writer_,
+                              "INSERT INTO players (name, email, email_key, best_cents, best_seq, best_at) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        raise_best_ = prepare(writer_, "UPDATE players SET best_cents = ?2, best_seq = ?3, best_at = ?4 WHERE name = ?1");
+        reader_ = open_db(path, busy_timeout);
+    } catch (...) {
+        finish_statements();
+        sqlite3_close(reader_);
+        sqlite3_close(writer_);
+        throw;
+    }
+    thread_ = std::thread([this] { write_loop(); });
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        const std::lock_guard lock(queue_mutex_);
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    thread_.join();
+    finish_statements();
+    sqlite3_close(reader_);
+    sqlite3_close(writer_);
+}
+
+void SqliteStore::finish_statements() {
+    for (sqlite3_stmt* s : {find_player_, add_score_, add_player_, raise_best_}) sqlite3_finalize(s);
+    find_player_ = add_score_ = add_player_ = raise_best_ = nullptr;
+}
+
+SubmitResult SqliteStore::submit(const Upload& upload) {
+    Pending pending{&upload, {}};
+    std::unique_lock lock(queue_mutex_);
+    if (stopping_) return {};
+    queue_.push_back(&pending);
+    work_ready_.notify_one();
+    work_done_.wait(lock, [&] { return pending.done; });
+    return pending.result;
+}
+
+void SqliteStore::write_loop() {
+    std::unique_lock lock(queue_mutex_);
+    for (;;) {
+        work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        std::deque<Pending*> batch;
+        while (!queue_.empty() && batch.size() < kMaxBatch) {
+            batch.push_back(queue_.front());
+            queue_.pop_front();
+        }
+        lock.unlock();
+        write_batch(batch);
+        lock.lock();
+        for (Pending* p : batch) p->done = true;
+        work_done_.notify_all();
+    }
+}
+
+void SqliteStore::write_batch(std::deque<Pending*>& batch) {
+    // A refusal inside a failed transaction may rest on an upload that was
+    // rolled back with it, so on any failure every upload of the batch fails.
+    bool ok = sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
+        for (Pending* p : batch) {
+            if (!(ok = apply(*p->upload, p->result))) break;
+        }
+        ok = ok && sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "jetfall-scores: storage failure: %s\n", sqlite3_errmsg(writer_));
+        if (!sqlite3_get_autocommit(writer_)) sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (Pending* p : batch) p->result = SubmitResult{};
+    }
+}
+
+bool SqliteStore::apply(const Upload& upload, SubmitResult& result) {
+    const std::string key = email_key(upload.email);
+    sqlite3_reset(find_player_);
+    bind_text(find_player_, 1, upload.player);
+    const int found = sqlite3_step(find_player_);
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
+    const bool known = found == SQLITE_ROW;
+    const std::string owner = known ? column_text(find_player_, 0) : std::string();
+    const std::int64_t best = known ? sqlite3_column_int64(find_player_, 1) : 0;
+    sqlite3_reset(find_player_);
+    if (known && owner != key) {
+        result = {Outcome::NameTaken, std::nullopt};
+        return true;
+    }
+
+    sqlite3_reset(add_score_);
+    bind_text(add_score_, 1, upload.player);
+    sqlite3_bind_int64(add_score_, 2, upload.cents);
+    sqlite3_bind_int64(add_score_, 3, upload.at);
+    if (sqlite3_step(add_score_) != SQLITE_DONE) return false;
+    const std::int64_t seq = sqlite3_last_insert_rowid(writer_);
+
+    result = {Outcome::Accepted, std::nullopt};
+    if (!known) {
+        sqlite3_reset(add_player_);
+        bind_text(add_player_, 1, upload.player);
+        bind_text(add_player_, 2, upload.email);
+        bind_text(add_player_, 3, key);
+        sqlite3_bind_int64(add_player_, 4, upload.cents);
+        sqlite3_bind_int64(add_player_, 5, seq);
+        sqlite3_bind_int64(add_player_, 6, upload.at);
+        if (sqlite3_step(add_player_) != SQLITE_DONE) return false;
+    } else if (upload.cents > best) {
+        sqlite3_reset(raise_best_);
+        bind_text(raise_best_, 1, upload.player);
+        sqlite3_bind_int64(raise_best_, 2, upload.cents);
+        sqlite3_bind_int64(raise_best_, 3, seq);
+        sqlite3_bind_int64(raise_best_, 4, upload.at);
+        if (sqlite3_step(raise_best_) != SQLITE_DONE) return false;
+    } else {
+        return true;
+    }
+    result.new_best = BoardEntry{upload.player, upload.cents, seq, upload.at};
+    return true;
+}
+
+std::vector<BoardEntry> SqliteStore::top(std::size_t limit) {
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3_stmt* stmt = prepare(
+        reader_, "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT ?1");
+    sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(limit));
+    std::vector<BoardEntry> entries;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        entries.push_back({column_text(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
+                           sqlite3_column_int64(stmt, 3)});
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) throw StorageError(error_of(reader_));
+    return entries;
+}
+
+std::int64_t SqliteStore::upload_count() {
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3_stmt* stmt = prepare(reader_, "SELECT count(*) FROM scores");
+    const bool ok = sqlite3_step(stmt) == SQLITE_ROW;
+    const std::int64_t n = ok ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    if (!ok) throw StorageError(error_of(reader_));
+    return n;
+}
+
+}  // namespace jetfall::scores

@@ -1,0 +1,57 @@
+// The score store in one SQLite file: WAL, one writer thread that commits the
+// uploads waiting at that moment together, so each upload is on disk before
+// its answer while thousands a second still fit through one fsync at a time.
+#pragma once
+
+#include "store.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace jetfall::scores {
+
+class SqliteStore final : public ScoreStore {
+public:
+    // Opens or creates the database and brings its schema up to date.
+    // `busy_timeout`: how long a write waits for a database locked by another
+    // program before the upload fails. Throws StorageError.
+    SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    SubmitResult submit(const Upload& upload) override;
+    std::vector<BoardEntry> top(std::size_t limit) override;
+    std::int64_t upload_count() override;
+
+private:
+    struct Pending;
+    void write_loop();
+    void write_batch(std::deque<Pending*>& batch);
+    bool apply(const Upload& upload, SubmitResult& result);
+    void finish_statements();
+
+    sqlite3* writer_ = nullptr;
+    sqlite3* reader_ = nullptr;
+    std::mutex reader_mutex_;
+    sqlite3_stmt* find_player_ = nullptr;
+    sqlite3_stmt* add_score_ = nullptr;
+    sqlite3_stmt* add_player_ = nullptr;
+    sqlite3_stmt* raise_best_ = nullptr;
+
+    std::mutex queue_mutex_;
+    std::condition_variable work_ready_;
+    std::condition_variable work_done_;
+    std::deque<Pending*> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace jetfall::scores

@@ -1,0 +1,96 @@
+// What a frame draws: a list of draw calls in room coordinates, made by the entities'
+// draw handlers through the canvas and its drawing state (colour, alpha, font,
+// alignment). The window and the screenshot painter turn the list into pixels; the
+// headless runner prints it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rt {
+
+// 24-bit colour, red in the low byte, blue in the high byte.
+using Colour = std::uint32_t;
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kBlack = 0;
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct SpriteCall {
+    std::string look;
+    double frame = 0;
+    double x = 0, y = 0;
+    double xscale = 1, yscale = 1, angle = 0;
+    Colour tint = kWhite;
+    double alpha = 1;
+};
+
+struct TextCall {
+    std::string text;
+    double x = 0, y = 0;
+    std::string font;
+    HAlign halign = HAlign::Left;
+    VAlign valign = VAlign::Top;
+    Colour colour = kWhite;
+    double alpha = 1;
+    double lineSpacing = -1;  // -1: the font's own line height
+    double width = -1;        // -1: no wrapping
+};
+
+struct RectCall {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Colour colour = kBlack;
+    double alpha = 1;
+    bool outline = false;
+};
+
+// A background layer: a look repeated over the whole view, anchored at the room's (0, 0).
+struct BackgroundCall {
+    std::string look;
+};
+
+using DrawCall = std::variant<BackgroundCall, SpriteCall, TextCall, RectCall>;
+
+class Canvas {
+public:
+    void beginFrame() { calls_.clear(); }
+    const std::vector<DrawCall>& calls() const { return calls_; }
+
+    void background(std::string_view look) { calls_.emplace_back(BackgroundCall{std::string(look)}); }
+    void sprite(SpriteCall call) { calls_.emplace_back(std::move(call)); }
+    void sprite(std::string_view look, double frame, double x, double y, double xscale = 1, double yscale = 1,
+                double angle = 0, Colour tint = kWhite, double alpha = 1)
+    {
+        calls_.emplace_back(SpriteCall{std::string(look), frame, x, y, xscale, yscale, angle, tint, alpha});
+    }
+    // Plain text in the current state.
+    void text(double x, double y, std::string_view text) { textExt(x, y, text, -1, -1); }
+    // Wrapped text: lines lineSpacing apart, broken before a word that would pass width.
+    void textExt(double x, double y, std::string_view text, double lineSpacing, double width);
+    void rect(double x1, double y1, double x2, double y2, bool outline = false);
+
+    // The drawing state outlives a frame, as it does in the window.
+    void setColour(Colour c) { colour_ = c; }
+    Colour colour() const { return colour_; }
+    void setAlpha(double a) { alpha_ = a; }
+    double alpha() const { return alpha_; }
+    void setFont(std::string_view f) { font_ = f; }
+    const std::string& font() const { return font_; }
+    void setHAlign(HAlign h) { halign_ = h; }
+    HAlign halign() const { return halign_; }
+    void setVAlign(VAlign v) { valign_ = v; }
+    VAlign valign() const { return valign_; }
+
+private:
+    std::vector<DrawCall> calls_;
+    Colour colour_ = kWhite;
+    double alpha_ = 1;
+    std::string font_ = "font0";
+    HAlign halign_ = HAlign::Left;
+    VAlign valign_ = VAlign::Top;
+};
+
+}  // namespace rt

@@ -1,0 +1,48 @@
+#include "platform/runtime/entity.hpp"
+
+#include "platform/looks.hpp"
+#include "platform/runtime/runtime.hpp"
+
+namespace rt {
+
+const std::string& Entity::kind() const { return kind_->name; }
+
+bool Entity::isA(std::string_view kindName) const
+{
+    for (const KindInfo* k = kind_; k; k = k->base)
+        if (k->name == kindName) return true;
+    return false;
+}
+
+Room& Entity::room() const { return runtime_->room(); }
+
+void Entity::destroy()
+{
+    if (removed_) return;
+    removed_ = true;
+    timers_.fill(-1);
+    runtime_->room().dirty_ = true;
+}
+
+void Entity::setLook(std::string_view name)
+{
+    if (name == look_) return;
+    look_ = name;
+    lookInfo_ = runtime_->looks().find(name);
+    frameIndex = 0;
+    animSpeed = lookInfo_ ? lookInfo_->speed : 0;
+}
+
+WorldShape Entity::shape() const
+{
+    if (!lookInfo_) return {};
+    return WorldShape::place(lookInfo_->shape, x, y, xscale, yscale, angle);
+}
+
+void Entity::drawSelf(Canvas& canvas) const
+{
+    if (look_.empty()) return;
+    canvas.sprite(look_, frameIndex, x, y, xscale, yscale, angle, tint, alpha);
+}
+
+}  // namespace rt

@@ -1,0 +1,113 @@
+// An entity of a screen: a kind's handlers plus the state the runtime moves and draws.
+//
+// The frame, every frame, over all entities of the screen, in this order:
+//   1. timers: each armed timer counts down by one; those that reach zero run timer(i),
+//      in index order. A timer set to k fires k frames later, once, unless set again.
+//   2. touch: leave() and enter() as the pointer leaves or comes over an entity, then
+//      press() to the entities under a pointer that went down, then release() to the
+//      entities under a pointer that went up, wherever the press began.
+//   3. frame(): the frame handlers.
+//   4. motion: x, y move by speed along direction; the animation advances by its speed.
+//   5. contacts: every pair of overlapping shapes in which one partner handles contacts
+//      runs both partners' contact(), once per frame for as long as they touch.
+//   6. drawing: draw() by depth, greater depth first; equal depths in creation order.
+// Then removed entities are swept and a requested screen switch (the last request of
+// the frame wins) takes place: the old screen's entities go, the new ones are created.
+//
+// Decisions the frame leaves open, fixed here:
+// - create() runs at once, inside whatever handler created the entity.
+// - An entity created during a phase takes no part in the rest of that phase; it takes
+//   part in every later phase of the same frame (a hazard made by a timer moves, is
+//   touched and drawn in that frame; one made in a frame handler moves but has not run
+//   its own frame handler).
+// - destroy() marks the entity removed: the running handler finishes, its timers are
+//   dropped, no further handler of it runs and look-ups no longer find it.
+// - Touch and contact handlers of an entity run only while it has a shape (its look's).
+#pragma once
+#include "platform/draw/canvas.hpp"
+#include "platform/runtime/shape.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+class Runtime;
+class Room;
+struct KindInfo;
+
+// Lists an entity's (or the profile's) named fields for the runner's dump and poke.
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+    virtual void field(std::string_view name, double& value) = 0;
+    virtual void field(std::string_view name, std::string& value) = 0;
+};
+
+class Entity {
+public:
+    virtual ~Entity() = default;
+
+    virtual void create() {}
+    virtual void frame() {}
+    virtual void timer(int index) {}
+    virtual void press() {}    // the pointer went down over this entity
+    virtual void release() {}  // the pointer went up over it, wherever the press began
+    virtual void enter() {}
+    virtual void leave() {}
+    virtual void contact(Entity& other) {}
+    virtual void draw(Canvas& canvas) { drawSelf(canvas); }
+    // The kind's own fields, by their names.
+    virtual void fields(FieldVisitor& visitor) {}
+
+    void drawSelf(Canvas& canvas) const;
+
+    // Timers 0..4; frames <= 0 disarms.
+    void setTimer(int index, int frames) { timers_[index] = frames > 0 ? frames : -1; }
+    int timerLeft(int index) const { return timers_[index]; }
+    void destroy();
+    bool removed() const { return removed_; }
+
+    const KindInfo& kindInfo() const { return *kind_; }
+    const std::string& kind() const;
+    bool isA(std::string_view kindName) const;
+    std::uint64_t id() const { return id_; }
+
+    Runtime& runtime() const { return *runtime_; }
+    Room& room() const;
+
+    // The look by name; setLook keeps the frame when the look is unchanged.
+    void setLook(std::string_view name);
+    const std::string& look() const { return look_; }
+    const Look* lookInfo() const { return lookInfo_; }
+    WorldShape shape() const;
+
+    double x = 0, y = 0;
+    double depth = 0;
+    double frameIndex = 0;     // animation frame shown
+    double animSpeed = 0;      // frames advanced per game frame; set from the look
+    double xscale = 1, yscale = 1;
+    double angle = 0;          // degrees, counter-clockwise
+    double alpha = 1;
+    Colour tint = kWhite;
+    double speed = 0;
+    double direction = 0;      // degrees, counter-clockwise, 0 = right
+    int number = 0;            // kind number, for entities made by number
+    bool handlesContacts = false;  // a kind with a contact() handler sets this
+
+private:
+    friend class Runtime;
+    friend class Room;
+    Runtime* runtime_ = nullptr;
+    const KindInfo* kind_ = nullptr;
+    std::uint64_t id_ = 0;
+    std::array<int, 5> timers_{-1, -1, -1, -1, -1};
+    bool removed_ = false;
+    bool hovered_ = false;
+    std::string look_;
+    const Look* lookInfo_ = nullptr;
+};
+
+}  // namespace rt

@@ -1,0 +1,36 @@
+#include "platform/runtime/kinds.hpp"
+
+namespace rt {
+
+const KindInfo& KindRegistry::addNamed(std::string name, std::string_view base,
+                                       std::function<std::unique_ptr<Entity>()> make)
+{
+    auto info = std::make_unique<KindInfo>();
+    info->name = std::move(name);
+    info->base = base.empty() ? nullptr : find(base);
+    info->make = std::move(make);
+    info->slot = static_cast<int>(kinds_.size());
+    KindInfo* raw = info.get();
+    byName_[raw->name] = raw;
+    kinds_.push_back(std::move(info));
+    return *raw;
+}
+
+void KindRegistry::addNumber(int number, std::string_view kind, std::string look)
+{
+    byNumber_[number] = NumberedKind{number, find(kind), std::move(look)};
+}
+
+const KindInfo* KindRegistry::find(std::string_view name) const
+{
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const NumberedKind* KindRegistry::findNumber(int number) const
+{
+    auto it = byNumber_.find(number);
+    return it == byNumber_.end() || !it->second.kind ? nullptr : &it->second;
+}
+
+}  // namespace rt

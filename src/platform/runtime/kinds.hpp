@@ -1,0 +1,82 @@
+// The kinds the runtime can make: by name, by C++ type (for look-ups such as
+// room.first<astronavt>()) and, for the numbered pools, by kind number.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace rt {
+
+class Entity;
+
+struct KindInfo {
+    std::string name;
+    const KindInfo* base = nullptr;
+    std::function<std::unique_ptr<Entity>()> make;  // empty for an abstract base kind
+    int slot = 0;                                    // index in the registry
+
+    bool isA(const KindInfo& other) const
+    {
+        for (const KindInfo* k = this; k; k = k->base)
+            if (k == &other) return true;
+        return false;
+    }
+};
+
+// A kind number and what it stands for: a kind and the look it carries.
+struct NumberedKind {
+    int number = 0;
+    const KindInfo* kind = nullptr;
+    std::string look;
+};
+
+class KindRegistry {
+public:
+    // A concrete kind made by T's default constructor. The first name registered for a
+    // type is the one its look-ups by type use.
+    template <class T>
+    const KindInfo& add(std::string name, std::string_view base = {})
+    {
+        const KindInfo& k = addNamed(std::move(name), base, [] { return std::unique_ptr<Entity>(new T()); });
+        byType_.try_emplace(std::type_index(typeid(T)), &k);
+        return k;
+    }
+    // A concrete kind with its own factory (a numbered family of one class).
+    const KindInfo& add(std::string name, std::string_view base, std::function<std::unique_ptr<Entity>()> make)
+    {
+        return addNamed(std::move(name), base, std::move(make));
+    }
+    // An abstract base kind, such as the hazard base; T is the C++ base class.
+    template <class T>
+    const KindInfo& addBase(std::string name, std::string_view base = {})
+    {
+        const KindInfo& k = addNamed(std::move(name), base, nullptr);
+        byType_.try_emplace(std::type_index(typeid(T)), &k);
+        return k;
+    }
+    void addNumber(int number, std::string_view kind, std::string look);
+
+    const KindInfo* find(std::string_view name) const;
+    const NumberedKind* findNumber(int number) const;
+    template <class T>
+    const KindInfo* ofType() const
+    {
+        auto it = byType_.find(std::type_index(typeid(T)));
+        return it == byType_.end() ? nullptr : it->second;
+    }
+    std::size_t size() const { return kinds_.size(); }
+
+private:
+    const KindInfo& addNamed(std::string name, std::string_view base, std::function<std::unique_ptr<Entity>()> make);
+
+    std::vector<std::unique_ptr<KindInfo>> kinds_;
+    std::unordered_map<std::string, KindInfo*> byName_;
+    std::unordered_map<std::type_index, const KindInfo*> byType_;
+    std::unordered_map<int, NumberedKind> byNumber_;
+};
+
+}  // namespace rt

@@ -1,0 +1,126 @@
+// The small 2D runtime: screens of entities run frame by frame at 60 frames a second,
+// with the services the game's kinds reach through it. It knows nothing of the game.
+#pragma once
+#include "platform/draw/canvas.hpp"
+#include "platform/random.hpp"
+#include "platform/runtime/kinds.hpp"
+#include "platform/runtime/room.hpp"
+#include "platform/runtime/touch.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rt {
+
+class LookTable;
+class FontMetrics;
+class Audio;
+class IniStore;
+class RewardedVideo;
+
+struct Services {
+    const LookTable* looks = nullptr;
+    const FontMetrics* fonts = nullptr;
+    Audio* audio = nullptr;
+    IniStore* storage = nullptr;
+    RewardedVideo* video = nullptr;
+};
+
+struct Placement {
+    std::string kind;
+    double x = 0, y = 0, depth = 0;
+};
+
+struct ScreenDef {
+    std::string name;
+    std::vector<Placement> placements;
+};
+
+constexpr double kViewWidth = 600;
+constexpr double kViewHeight = 1200;
+constexpr int kFramesPerSecond = 60;
+
+class Runtime {
+public:
+    Runtime(Services services, std::uint64_t seed);
+    ~Runtime();
+
+    KindRegistry& kinds() { return kinds_; }
+    const KindRegistry& kinds() const { return kinds_; }
+    void addScreen(ScreenDef screen);
+    const ScreenDef* findScreen(std::string_view name) const;
+
+    // Enters a screen at once (before the first frame, or from the runner).
+    bool start(std::string_view screen);
+    // One whole frame, with the pointer as it stands in this frame.
+    void step(const PointerInput& input);
+    // A switch at the end of this frame; the last request of a frame wins.
+    void goTo(std::string_view screen) { pendingScreen_ = std::string(screen); }
+    const std::optional<std::string>& pendingScreen() const { return pendingScreen_; }
+
+    Room& room() { return *room_; }
+    const Room& room() const { return *room_; }
+    const Touch& touch() const { return touch_; }
+    Canvas& canvas() { return canvas_; }
+    const std::vector<DrawCall>& draws() const { return canvas_.calls(); }
+    std::uint64_t frame() const { return frame_; }
+    Random& random() { return random_; }
+    Services& services() { return services_; }
+    const LookTable& looks() const { return *services_.looks; }
+
+    // The game's own state (its profile), opaque to the runtime.
+    void* user = nullptr;
+    // Called after every screen entry, once the placed entities are created.
+    std::function<void(Room&)> onEnter;
+
+private:
+    void enter(const ScreenDef& screen);
+    void runTimers(Room& room);
+    void runTouch(Room& room);
+    void runFrames(Room& room);
+    void runMotion(Room& room);
+    void runContacts(Room& room);
+    void runDraw(Room& room);
+
+    Services services_;
+    KindRegistry kinds_;
+    std::unordered_map<std::string, ScreenDef> screens_;
+    std::unique_ptr<Room> room_;
+    std::optional<std::string> pendingScreen_;
+    Canvas canvas_;
+    Random random_;
+    Touch touch_;
+    bool wasDown_ = false;
+    std::uint64_t frame_ = 0;
+    std::uint64_t nextId_ = 1;
+
+    struct Contact {
+        Entity* a;
+        Entity* b;
+    };
+    std::vector<Contact> contacts_;
+    std::vector<std::pair<WorldShape, Entity*>> shaped_;
+    std::vector<Entity*> order_;
+
+    friend class Room;
+};
+
+}  // namespace rt
+
+namespace rt {
+
+template <class T>
+const KindInfo* Room::kindOf() const
+{
+    const KindInfo* k = runtime_.kinds().ofType<T>();
+    // A look-up by a type that was never registered is a programming error.
+    if (!k) __builtin_trap();
+    return k;
+}
+
+}  // namespace rt
