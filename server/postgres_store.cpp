@@ -1,0 +1,293 @@
+#include "postgres_store.hpp"
+
+#include "score_rules.hpp"
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace jetfall::scores {
+namespace {
+
+constexpr const char* kSchemaSteps[] = {
+    R"sql(
+    CREATE TABLE players (
+        name       text   NOT NULL PRIMARY KEY,
+        email      text   NOT NULL,
+        email_key  text   NOT NULL,
+        best_cents bigint NOT NULL,
+        best_seq   bigint NOT NULL,
+        best_at    bigint NOT NULL
+    );
+    CREATE INDEX players_by_rank ON players (best_cents DESC, best_seq);
+    CREATE TABLE scores (
+        id     bigserial PRIMARY KEY,
+        player text      NOT NULL,
+        cents  bigint    NOT NULL,
+        at     bigint    NOT NULL
+    );
+    )sql",
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion);
+
+// Any number the schema's migrations lock on, so that servers starting
+// together build the schema once.
+constexpr const char* kMigrationLock = "4713209";
+
+// Uploads racing for the same new nickname on several servers, or a
+// deadlock the database broke, are tried again this many times.
+constexpr int kAttempts = 5;
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+bool ok(const Result& r) {
+    const ExecStatusType s = PQresultStatus(r.get());
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+std::string sqlstate(const Result& r) {
+    const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    return state ? state : "";
+}
+
+bool worth_retrying(const Result& r) {
+    const std::string state = sqlstate(r);
+    return state == "40001" || state == "40P01" || state == "23505";
+}
+
+std::int64_t int_at(const Result& r, int row, int column) {
+    return std::strtoll(PQgetvalue(r.get(), row, column), nullptr, 10);
+}
+
+}  // namespace
+
+// One libpq connection with the server's statements prepared on it; it
+// reconnects by itself after the database went away.
+class PostgresStore::Connection {
+public:
+    Connection(const std::string& conninfo, std::chrono::milliseconds timeout)
+        : conn_(PQconnectdb(conninfo.c_str())), timeout_(timeout) {}
+    ~Connection() { PQfinish(conn_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::string error() const { return conn_ ? PQerrorMessage(conn_) : "out of memory"; }
+
+    // Connected, reconnecting first if the database went away.
+    bool connected() {
+        if (!conn_) return false;
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            PQreset(conn_);
+            prepared_ = false;
+        }
+        return PQstatus(conn_) == CONNECTION_OK;
+    }
+
+    // Connected and with the server's statements prepared (the schema must exist).
+    bool ready() {
+        if (!connected()) return false;
+        if (!prepared_) prepared_ = prepare();
+        return prepared_;
+    }
+
+    Result exec(const char* sql) { return Result(PQexec(conn_, sql)); }
+
+    Result run(const char* sql_or_name, std::initializer_list<std::string> params, bool prepared = true) {
+        const char* values[8];
+        int lengths[8];
+        int n = 0;
+        for (const std::string& p : params) {
+            values[n] = p.c_str();
+            lengths[n] = static_cast<int>(p.size());
+            ++n;
+        }
+        return Result(prepared ? PQexecPrepared(conn_, sql_or_name, n, values, lengths, nullptr, 0)
+                               : PQexecParams(conn_, sql_or_name, n, nullptr, values, lengths, nullptr, 0));
+    }
+
+    void rollback() {
+        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK");
+    }
+
+private:
+    bool prepare() {
+        const std::string ms = std::to_string(timeout_.count());
+        if (!ok(run("SELECT set_config('statement_timeout', $1, false), set_config('lock_timeout', $1, false), "
+                    "set_config('client_encoding', 'UTF8', false)",
+                    {ms}, false))) {
+            return false;
+        }
+        const std::pair<const char*, const char*> statements[] = {
+            {"find_player", "SELECT email_key, best_cents FROM players WHERE name = $1 FOR UPDATE"},
+            {"add_score", "INSERT INTO scores (player, cents, at) VALUES ($1, $2, $3) RETURNING id"},
+            {"add_player",
+             "INSERT INTO players (name, email, email_key, best_cents, best_seq, best_at) "
+             "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (name) DO NOTHING"},
+            {"raise_best",
+             "UPDATE players SET best_cents = $2, best_seq = $3, best_at = $4 WHERE name = $1 AND best_cents < $2"},
+            {"top", "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT $1"},
+            {"count", "SELECT count(*) FROM scores"},
+        };
+        for (const auto& [name, sql] : statements) {
+            if (!ok(Result(PQprepare(conn_, name, sql, 0, nullptr)))) return false;
+        }
+        return true;
+    }
+
+    PGconn* conn_;
+    std::chrono::milliseconds timeout_;
+    bool prepared_ = false;
+};
+
+// A connection taken from the pool for one piece of work.
+class PostgresStore::Lease {
+public:
+    explicit Lease(PostgresStore& store) : store_(store) {
+        std::unique_lock lock(store_.mutex_);
+        store_.returned_.wait(lock, [&] { return !store_.idle_.empty(); });
+        conn_ = std::move(store_.idle_.back());
+        store_.idle_.pop_back();
+    }
+    ~Lease() {
+        {
+            const std::lock_guard lock(store_.mutex_);
+            store_.idle_.push_back(std::move(conn_));
+        }
+        store_.returned_.notify_one();
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Connection* operator->() { return conn_.get(); }
+
+private:
+    PostgresStore& store_;
+    std::unique_ptr<Connection> conn_;
+};
+
+namespace {
+
+void migrate(PostgresStore::Connection& c) {
+    const auto fail = [&](const Result& r) {
+        std::string text = r ? PQresultErrorMessage(r.get()) : c.error();
+        c.rollback();
+        throw StorageError("cannot build the schema: " + text);
+    };
+    Result r = c.exec("SELECT current_setting('server_encoding')");
+    if (!ok(r)) fail(r);
+    const std::string encoding = PQgetvalue(r.get(), 0, 0);
+    if (encoding != "UTF8" && encoding != "SQL_ASCII") {
+        throw StorageError("the database's encoding is " + encoding + "; nicknames need UTF8");
+    }
+    if (!ok(r = c.exec("BEGIN"))) fail(r);
+    if (!ok(r = c.run("SELECT pg_advisory_xact_lock($1::bigint)", {kMigrationLock}, false))) fail(r);
+    if (!ok(r = c.exec("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)"))) fail(r);
+    if (!ok(r = c.exec("SELECT coalesce(max(version), 0) FROM schema_version"))) fail(r);
+    const int have = static_cast<int>(int_at(r, 0, 0));
+    if (have > kSchemaVersion) {
+        c.rollback();
+        throw StorageError("the database has schema version " + std::to_string(have) + ", newer than this server's " +
+                           std::to_string(kSchemaVersion));
+    }
+    for (int v = have + 1; v <= kSchemaVersion; ++v) {
+        if (!ok(r = c.exec(kSchemaSteps[v - 1]))) fail(r);
+        if (!ok(r = c.run("INSERT INTO schema_version (version) VALUES ($1::integer)", {std::to_string(v)}, false))) {
+            fail(r);
+        }
+    }
+    if (!ok(r = c.exec("COMMIT"))) fail(r);
+}
+
+}  // namespace
+
+PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections)
+    : conninfo_(conninfo), timeout_(timeout) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
+        auto c = std::make_unique<Connection>(conninfo_, timeout_);
+        if (!c->connected()) throw StorageError("cannot connect to PostgreSQL: " + c->error());
+        if (i == 0) migrate(*c);
+        if (!c->ready()) throw StorageError("cannot prepare the server's statements: " + c->error());
+        idle_.push_back(std::move(c));
+    }
+}
+
+PostgresStore::~PostgresStore() = default;
+
+SubmitResult PostgresStore::submit(const Upload& upload) {
+    const std::string key = email_key(upload.email);
+    const std::string cents = std::to_string(upload.cents);
+    const std::string at = std::to_string(upload.at);
+    Lease c(*this);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!c->ready()) break;
+        Result r;
+        const auto failed = [&] {
+            const bool retry = worth_retrying(r);
+            if (!retry) std::fprintf(stderr, "jetfall-scores: storage failure: %s", r ? PQresultErrorMessage(r.get()) : "");
+            c->rollback();
+            return retry;
+        };
+        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {upload.player}))) {
+            if (failed()) continue;
+            break;
+        }
+        const bool known = PQntuples(r.get()) == 1;
+        if (known && PQgetvalue(r.get(), 0, 0) != key) {
+            c->rollback();
+            return {Outcome::NameTaken, std::nullopt};
+        }
+        const std::int64_t best = known ? int_at(r, 0, 1) : 0;
+        if (!ok(r = c->run("add_score", {upload.player, cents, at}))) {
+            if (failed()) continue;
+            break;
+        }
+        const std::int64_t seq = int_at(r, 0, 0);
+        const std::string seq_text = std::to_string(seq);
+        const bool raises = !known || upload.cents > best;
+        if (!known) {
+            r = c->run("add_player", {upload.player, upload.email, key, cents, seq_text, at});
+            if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
+                // Another server registered this nickname a moment ago: look again.
+                c->rollback();
+                continue;
+            }
+        } else if (raises) {
+            r = c->run("raise_best", {upload.player, cents, seq_text, at});
+        }
+        if ((raises && !ok(r)) || !ok(r = c->exec("COMMIT"))) {
+            if (failed()) continue;
+            break;
+        }
+        SubmitResult result{Outcome::Accepted, std::nullopt};
+        if (raises) result.new_best = BoardEntry{upload.player, upload.cents, seq, upload.at};
+        return result;
+    }
+    return {};
+}
+
+std::vector<BoardEntry> PostgresStore::top(std::size_t limit) {
+    Lease c(*this);
+    if (!c->ready()) throw StorageError("PostgreSQL: " + c->error());
+    const Result r = c->run("top", {std::to_string(limit)});
+    if (!ok(r)) throw StorageError(std::string("PostgreSQL: ") + PQresultErrorMessage(r.get()));
+    std::vector<BoardEntry> entries;
+    entries.reserve(static_cast<std::size_t>(PQntuples(r.get())));
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        entries.push_back({PQgetvalue(r.get(), i, 0), int_at(r, i, 1), int_at(r, i, 2), int_at(r, i, 3)});
+    }
+    return entries;
+}
+
+std::int64_t PostgresStore::upload_count() {
+    Lease c(*this);
+    if (!c->ready()) throw StorageError("PostgreSQL: " + c->error());
+    const Result r = c->run("count", {});
+    if (!ok(r)) throw StorageError(std::string("PostgreSQL: ") + PQresultErrorMessage(r.get()));
+    return int_at(r, 0, 0);
+}
+
+}  // namespace jetfall::scores

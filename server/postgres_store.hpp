@@ -1,0 +1,41 @@
+// The score store in a PostgreSQL database that several score servers may
+// share: each upload is one transaction on a connection from a small pool.
+#pragma once
+
+#include "store.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace jetfall::scores {
+
+class PostgresStore final : public ScoreStore {
+public:
+    // Connects with a libpq connection string and brings the schema up to
+    // date. `timeout` bounds each statement, lock waits included. Throws StorageError.
+    PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    SubmitResult submit(const Upload& upload) override;
+    std::vector<BoardEntry> top(std::size_t limit) override;
+    std::int64_t upload_count() override;
+
+    class Connection;
+
+private:
+    class Lease;
+
+    std::string conninfo_;
+    std::chrono::milliseconds timeout_;
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+}  // namespace jetfall::scores
