@@ -78,15 +78,17 @@ class Svg:
             f'y1="{num(y1)}" x2="{num(x2)}" y2="{num(y2)}">{self._stops(stops)}</linearGradient>')
         return f"url(#{gid})"
 
-    def glow(self, cx, cy, r, color, alpha=1.0, core=None, mid=0.35):
+    def glow(self, cx, cy, r, color, alpha=1.0, core=None, mid=0.35, ry=None, rot=0):
         """A soft round glow fading to transparency: one shared unit gradient
         per colour, placed and sized by the circle's transform."""
         key = (color, core, mid)
         if key not in self.unit:
             stops = [(0, core or color, 1), (mid, color, 0.55), (1, color, 0)]
             self.unit[key] = self.radial(0, 0, 1, stops)
-        self.add(f'<circle r="1" fill="{self.unit[key]}" transform="translate({num(cx)},{num(cy)}) '
-                 f'scale({num(r)})"' + (f' opacity="{num(alpha)}"' if alpha != 1 else "") + "/>")
+        sc = num(r) if ry is None else f"{num(r)},{num(ry)}"
+        turn = f" rotate({num(rot)})" if rot else ""
+        self.add(f'<circle r="1" fill="{self.unit[key]}" transform="translate({num(cx)},{num(cy)}){turn} '
+                 f'scale({sc})"' + (f' opacity="{num(alpha)}"' if alpha != 1 else "") + "/>")
 
     # -- shapes ----------------------------------------------------------
     def add(self, s):
