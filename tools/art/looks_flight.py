@@ -8,7 +8,7 @@ import random
 from registry import look
 from svgkit import (OUT, BG0, BG1, BG2, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE,
                     group, polar, circle_pts, star_pts, smooth_closed, smooth_open, poly_d, clip,
-                    rect_pts, rounded_rect_d, mix, grey, darker, num, lerp)
+                    rect_pts, rounded_rect_d, mix, grey, darker, num, lerp, plates)
 from parts import (astronaut, ship, SHIP_POLY, black_hole, starfield, nebula, sparkle, tile,
                    look_colour, capsule)
 
@@ -180,9 +180,10 @@ def asteroid(s, size, kind, base, seed):
     outline = [polar(0, 0, R * rng.uniform(0.86, 1.04), i * 360 / n + rng.uniform(-9, 9)) for i in range(n)]
     light = mix(base, "#ffffff", 0.45)
     dark = mix(base, "#0b1030", 0.6)
+    rock = base
     if kind == MOLTEN:
-        s.glow(0, 0, size * 0.5, ORANGE, 0.55, core="#ffcf6a", mid=0.6)
-        light, dark = mix(base, "#ff8a2a", 0.35), mix(base, "#000000", 0.5)
+        s.glow(0, 0, size * 0.5, ORANGE, 0.6, core="#ffcf6a", mid=0.6)
+        light, base, dark = "#fff3a8", ORANGE, "#c8301a"
     if kind == ICE:
         s.glow(0, 0, size * 0.5, CYAN, 0.35, mid=0.65)
         dark = mix(base, "#3a6ab0", 0.55)
@@ -231,34 +232,21 @@ def asteroid(s, size, kind, base, seed):
         s.ellipse(-R * 0.35, -R * 0.42, R * 0.22, R * 0.1, fill="#ffffff", fill_opacity=0.85,
                   transform=f"rotate(-35 {num(-R * .35)} {num(-R * .42)})")
     if kind == MOLTEN:
-        for a, d in spots(3 + size // 50, 0.05, 0.35):
-            p = [polar(0, 0, d, a)]
-            b = a + rng.choice([-100, 100])
-            for j in range(3):
-                x, y = p[-1]
-                b += rng.uniform(-40, 40)
-                q = polar(x, y, R * rng.uniform(0.18, 0.28), b)
-                if math.hypot(*q) > R * 0.74:
-                    break
-                p.append(q)
-            if len(p) < 2:
-                continue
-            s.line(p, stroke=ORANGE, stroke_width=size / 10, stroke_linejoin="round", stroke_linecap="round",
-                   stroke_opacity=0.3)
-            s.line(p, stroke=ORANGE, stroke_width=size / 22, stroke_linejoin="round", stroke_linecap="round")
-            s.line(p, stroke="#ffe27a", stroke_width=size / 64, stroke_linejoin="round", stroke_linecap="round")
-        for a, d in spots(3, 0.35, 0.55):
-            x, y = polar(0, 0, d, a)
-            z = R * rng.uniform(0.1, 0.16)
-            s.ellipse(x, y, z, z * 0.8, fill=ORANGE, stroke="#ffe27a", stroke_width=1.2)
+        # dark crust plates floating on glowing lava
+        crust = s.radial(-R * 0.35, -R * 0.4, R * 1.6, [(0, mix(rock, "#ffffff", 0.2)), (0.5, rock),
+                                                       (1, mix(rock, "#000000", 0.5))])
+        for cell in plates(rng, R * 0.9, n=5 + size // 45, gap=0.85):
+            s.path(smooth_closed(cell), fill=crust, stroke=mix(rock, "#000000", 0.5),
+                   stroke_width=1.2)
     if kind == CRYSTAL:
-        for a, d in spots(4, 0.25, 0.5):
+        for a, d in spots(5, 0.2, 0.55):
             x, y = polar(0, 0, d, a)
-            h = rng.uniform(R * 0.2, R * 0.3)
-            rot = f"rotate({num(a + 90)} {num(x)} {num(y)})"
+            h = rng.uniform(R * 0.16, R * 0.3)
+            rot = f"rotate({num(a + rng.uniform(40, 140))} {num(x)} {num(y)})"
             p = [(x, y - h), (x + h * 0.45, y), (x, y + h * 0.8), (x - h * 0.45, y)]
             s.poly(p, fill=CYAN, stroke=OUT, stroke_width=1.5, transform=rot)
             s.poly([(x, y - h), (x + h * 0.45, y), (x, y)], fill="#ffffff", fill_opacity=0.5, transform=rot)
+    s.path(d, fill="none", stroke=OUT, stroke_width=max(3, size / 28), stroke_linejoin="round")
     # rim light on the lit side
     s.path(f"M{num(-R * .8)} {num(-R * .1)} Q{num(-R * .7)} {num(-R * .75)} {num(-R * .05)} {num(-R * .8)}",
            stroke="#ffffff", stroke_width=max(1.5, size / 45), stroke_opacity=0.35, fill="none",

@@ -7,7 +7,7 @@ import random
 from registry import look
 from svgkit import (OUT, BG0, BG1, BG2, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE,
                     group, polar, star_pts, poly_d, clip, rect_pts, rounded_rect_d, mix, darker, num)
-from parts import astronaut, ship, starfield, nebula, sparkle, tile, look_colour
+from parts import astronaut, ship, starfield, sparkle, tile, look_colour, frame_glow
 from planets import PLANETS, PLANET_NOTES
 from looks_flight import icon_restart
 
@@ -61,13 +61,14 @@ def vid1(s):
             tri = clip(tri, frame)
             if len(tri) >= 3:
                 s.path(poly_d(tri), fill=rays)
-        pulse = 1 + 0.12 * math.sin(k * math.pi / 2)
-        s.glow(ox + cx, cy, 280 * pulse, "#8a3cff", 0.45, mid=0.5)
+        pulse = 1 + 0.1 * math.sin(k * math.pi / 2)
+        frame_glow(s, ox, 600, 1200, ox + cx, cy, 290 * pulse, 330 * pulse, "#8a3cff", 0.45)
         s.glow(ox + cx, cy, 150 * pulse, MAGENTA, 0.3, core="#ffd0f6")
         r2 = random.Random(42)
-        for _ in range(4):
-            x, y = r2.uniform(120, 480), r2.uniform(150, 1050)
-            nebula(s, r2, ox + x, y, 160, [CYAN, MAGENTA, "#6a2aa0"], alpha=0.12, blobs=3)
+        for _ in range(5):
+            x, y = r2.uniform(60, 540), r2.uniform(100, 1100)
+            frame_glow(s, ox, 600, 1200, ox + x, y, r2.uniform(140, 220), r2.uniform(60, 110),
+                       r2.choice([CYAN, MAGENTA, "#6a2aa0"]), 0.14)
         starfield(s, random.Random(43), ox, 0, 600, 1200, small=120, medium=20, big=int(3 + k % 2))
 
 

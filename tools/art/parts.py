@@ -196,7 +196,7 @@ def starfield(s, rng, x0, y0, w, h, small=220, medium=40, big=6, wrap=False, mar
         op = rng.uniform(0.35, 0.95) * alpha
         put(lambda xx, yy: s.circle(xx, yy, r, fill=c, fill_opacity=op), x, y, r)
     for _ in range(medium):
-        x, y = rng.uniform(x0 + 6, x0 + w - 6), rng.uniform(y0, y0 + h)
+        x, y = rng.uniform(x0 + 8, x0 + w - 8), rng.uniform(y0, y0 + h)
         r = rng.uniform(1.4, 2.3)
         c = rng.choice(STAR_COLOURS)
         op = rng.uniform(0.6, 1) * alpha

@@ -7,7 +7,7 @@ import math
 import random
 
 from svgkit import (OUT, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE, polar, circle_pts,
-                    poly_d, clip, mix, darker, num, lerp, group)
+                    poly_d, clip, mix, darker, num, lerp, group, crack_web)
 
 
 def sample_closed(points, per=6):
@@ -268,26 +268,18 @@ def p8_lava(s):  # экзептус
     p.halo(ORANGE, 0.7, k=1.2)
     p.base("#6a3030", "#3a1418", "#14060a")
     rng = p.rng
-    for _ in range(10):
-        a, d = rng.uniform(0, 360), rng.uniform(0, 80)
-        pts = [polar(0, 0, d, a)]
-        b = rng.uniform(0, 360)
-        for _ in range(5):
-            b += rng.uniform(-40, 40)
-            q = polar(pts[-1][0], pts[-1][1], rng.uniform(16, 30), b)
-            if math.hypot(*q) > p.R - 8:
-                break
-            pts.append(q)
-        if len(pts) > 1:
-            s.line(pts, stroke=ORANGE, stroke_width=12, stroke_opacity=0.35, stroke_linejoin="round", stroke_linecap="round")
-            s.line(pts, stroke=ORANGE, stroke_width=6, stroke_linejoin="round", stroke_linecap="round")
-            s.line(pts, stroke="#ffe27a", stroke_width=2, stroke_linejoin="round", stroke_linecap="round")
-    for _ in range(5):
-        a, d = rng.uniform(0, 360), rng.uniform(10, 100)
+    for _ in range(7):
+        a, d = rng.uniform(0, 360), rng.uniform(0, 100)
         x, y = polar(0, 0, d, a)
-        r = rng.uniform(8, 16)
-        s.glow(x, y, r * 2, ORANGE, 0.6)
-        s.circle(x, y, r, fill=ORANGE, stroke="#ffe27a", stroke_width=2)
+        p.cut(blob(rng, x, y, rng.uniform(18, 30), n=7), fill="#24080c", fill_opacity=0.6)
+    for crack in crack_web(rng, p.R, n=14, reach=0.85):
+        s.line(crack, stroke=ORANGE, stroke_width=13, stroke_opacity=0.3, stroke_linejoin="round", stroke_linecap="round")
+        s.line(crack, stroke=ORANGE, stroke_width=6, stroke_linejoin="round", stroke_linecap="round")
+        s.line(crack, stroke="#ffe27a", stroke_width=2, stroke_linejoin="round", stroke_linecap="round")
+    for _ in range(3):
+        a, d = rng.uniform(0, 360), rng.uniform(30, 90)
+        x, y = polar(0, 0, d, a)
+        s.glow(x, y, 34, ORANGE, 0.5, core=YELLOW)
     p.shade("#000000", 0.6)
     p.rim("#ffb060", 0.7)
     p.outline()

@@ -269,3 +269,73 @@ def grey(c, k=1.0):
 
 def darker(c, k):
     return mix(c, "#000000", k)
+
+
+def crack_web(rng, R, n=7, reach=0.72):
+    """Jagged cracks joining scattered points inside a disc of radius R, like the
+    seams between cooled plates of lava: a list of polylines."""
+    pts = []
+    tries = 0
+    while len(pts) < n and tries < 500:
+        tries += 1
+        a, d = rng.uniform(0, 360), R * reach * math.sqrt(rng.random())
+        p = polar(0, 0, d, a)
+        if all(math.dist(p, q) > R * 0.32 for q in pts):
+            pts.append(p)
+    edges = set()
+    for i, p in enumerate(pts):
+        near = sorted(range(len(pts)), key=lambda j: math.dist(p, pts[j]))[1:3]
+        for j in near:
+            edges.add((min(i, j), max(i, j)))
+    lines = []
+    for i, j in sorted(edges):
+        a, b = pts[i], pts[j]
+        mid = ((a[0] + b[0]) / 2 + rng.uniform(-0.08, 0.08) * R, (a[1] + b[1]) / 2 + rng.uniform(-0.08, 0.08) * R)
+        lines.append([a, mid, b])
+    for p in pts[: n // 2]:
+        a = math.degrees(math.atan2(p[1], p[0])) + rng.uniform(-25, 25)
+        lines.append([p, polar(0, 0, R * 0.86, a)])
+    return lines
+
+
+def plates(rng, R, n=7, gap=0.86):
+    """Cells of a Voronoi split of the disc of radius R, each shrunk toward its
+    middle so that thin seams stay between them."""
+    seeds = []
+    tries = 0
+    while len(seeds) < n and tries < 500:
+        tries += 1
+        p = polar(0, 0, R * 0.8 * math.sqrt(rng.random()), rng.uniform(0, 360))
+        if all(math.dist(p, q) > R * 0.38 for q in seeds):
+            seeds.append(p)
+    disc = circle_pts(0, 0, R, 48)
+    cells = []
+    for i, p in enumerate(seeds):
+        cell = disc
+        for j, q in enumerate(seeds):
+            if i == j:
+                continue
+            m = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
+            dx, dy = q[0] - p[0], q[1] - p[1]
+            # the half-plane on p's side of the bisector, as a huge clockwise quad
+            nx, ny = -dy, dx
+            big = 10 * R
+            a = (m[0] + nx * big, m[1] + ny * big)
+            b = (m[0] - nx * big, m[1] - ny * big)
+            quad = [a, b, (b[0] - dx * big, b[1] - dy * big), (a[0] - dx * big, a[1] - dy * big)]
+            if (quad[1][0] - quad[0][0]) * (p[1] - quad[0][1]) - (quad[1][1] - quad[0][1]) * (p[0] - quad[0][0]) < 0:
+                quad = quad[::-1]
+            cell = clip(cell, quad)
+        dedup = []
+        for q in cell:
+            if not dedup or math.dist(q, dedup[-1]) > R * 0.04:
+                dedup.append(q)
+        while len(dedup) > 1 and math.dist(dedup[0], dedup[-1]) <= R * 0.04:
+            dedup.pop()
+        cell = dedup
+        area = 0.5 * abs(sum(cell[k][0] * cell[k - 1][1] - cell[k - 1][0] * cell[k][1] for k in range(len(cell))))
+        if len(cell) >= 3 and area > 0.02 * R * R:
+            cx = sum(x for x, _ in cell) / len(cell)
+            cy = sum(y for _, y in cell) / len(cell)
+            cells.append([(cx + (x - cx) * gap, cy + (y - cy) * gap) for x, y in cell])
+    return cells
