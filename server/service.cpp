@@ -69,10 +69,10 @@ std::string ScoreService::client_address(const httplib::Request& req) const {
     if (!trusted_proxies_.contains(client)) return client;
     // Each proxy appends the address it heard from, so read from the right and
     // stop at the first hop that is not ours: everything left of it is hearsay.
-    std::vector<std::string_view> hops;
     const std::size_t n = req.get_header_value_count("X-Forwarded-For");
     std::vector<std::string> values;
     for (std::size_t i = 0; i < n; ++i) values.push_back(req.get_header_value("X-Forwarded-For", i));
+    std::vector<std::string_view> hops;
     for (const std::string& v : values) {
         std::string_view rest = v;
         while (!rest.empty()) {
