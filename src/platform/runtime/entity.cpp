@@ -3,6 +3,9 @@
 #include "platform/looks.hpp"
 #include "platform/runtime/runtime.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rt {
 
 const std::string& Entity::kind() const { return kind_->name; }
@@ -37,6 +40,24 @@ WorldShape Entity::shape() const
 {
     if (!lookInfo_) return {};
     return WorldShape::place(lookInfo_->shape, x, y, xscale, yscale, angle);
+}
+
+void Entity::shapeInto(WorldShape& out) const
+{
+    if (lookInfo_) out.set(lookInfo_->shape, x, y, xscale, yscale, angle);
+}
+
+bool Entity::contains(double px, double py) const
+{
+    if (!lookInfo_) return false;
+    const ShapeDef& def = lookInfo_->shape;
+    if (def.type == ShapeDef::Type::Circle && def.center.x == 0 && def.center.y == 0) {
+        // The common case without building the placed shape.
+        const double r = def.radius * std::max(std::fabs(xscale), std::fabs(yscale));
+        const double dx = px - x, dy = py - y;
+        return dx * dx + dy * dy <= r * r;
+    }
+    return shape().contains(px, py);
 }
 
 void Entity::drawSelf(Canvas& canvas) const

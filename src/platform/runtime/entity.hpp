@@ -83,6 +83,9 @@ public:
     const std::string& look() const { return look_; }
     const Look* lookInfo() const { return lookInfo_; }
     WorldShape shape() const;
+    void shapeInto(WorldShape& out) const;
+    // Whether a room point lies in the entity's shape.
+    bool contains(double px, double py) const;
 
     double x = 0, y = 0;
     double depth = 0;
@@ -106,6 +109,8 @@ private:
     std::array<int, 5> timers_{-1, -1, -1, -1, -1};
     bool removed_ = false;
     bool hovered_ = false;
+    // The direction's cosine and sine, kept while the direction stays the same.
+    double motionDirection_ = 0, motionCos_ = 1, motionSin_ = 0;
     std::string look_;
     const Look* lookInfo_ = nullptr;
 };

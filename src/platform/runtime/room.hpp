@@ -61,6 +61,7 @@ public:
 
 private:
     friend class Runtime;
+    friend class Entity;
     template <class T>
     const KindInfo* kindOf() const;
     Entity* create(const KindInfo& kind, double x, double y, double depth, const NumberedKind* numbered = nullptr);

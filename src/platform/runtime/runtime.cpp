@@ -99,7 +99,7 @@ void Runtime::runTouch(Room& r)
     for (std::size_t i = 0; i < n; ++i) {
         Entity* e = r.entities_[i].get();
         if (e->removed_ || !e->lookInfo_) continue;
-        const bool inside = e->shape().contains(touch_.x, touch_.y);
+        const bool inside = e->contains(touch_.x, touch_.y);
         if (inside == e->hovered_) continue;
         e->hovered_ = inside;
         if (inside) e->enter();
@@ -108,13 +108,13 @@ void Runtime::runTouch(Room& r)
     if (touch_.pressed) {
         for (std::size_t i = 0; i < n; ++i) {
             Entity* e = r.entities_[i].get();
-            if (!e->removed_ && e->lookInfo_ && e->shape().contains(touch_.x, touch_.y)) e->press();
+            if (!e->removed_ && e->lookInfo_ && e->contains(touch_.x, touch_.y)) e->press();
         }
     }
     if (touch_.released) {
         for (std::size_t i = 0; i < n; ++i) {
             Entity* e = r.entities_[i].get();
-            if (!e->removed_ && e->lookInfo_ && e->shape().contains(touch_.x, touch_.y)) e->release();
+            if (!e->removed_ && e->lookInfo_ && e->contains(touch_.x, touch_.y)) e->release();
         }
     }
 }
@@ -135,9 +135,14 @@ void Runtime::runMotion(Room& r)
         Entity* e = r.entities_[i].get();
         if (e->removed_) continue;
         if (e->speed != 0) {
-            const double rad = e->direction * std::numbers::pi / 180.0;
-            e->x += e->speed * std::cos(rad);
-            e->y -= e->speed * std::sin(rad);
+            if (e->direction != e->motionDirection_) {
+                const double rad = e->direction * std::numbers::pi / 180.0;
+                e->motionCos_ = std::cos(rad);
+                e->motionSin_ = std::sin(rad);
+                e->motionDirection_ = e->direction;
+            }
+            e->x += e->speed * e->motionCos_;
+            e->y -= e->speed * e->motionSin_;
         }
         if (e->animSpeed != 0 && e->lookInfo_) {
             const double frames = e->lookInfo_->frames;
@@ -150,35 +155,41 @@ void Runtime::runMotion(Room& r)
 
 void Runtime::runContacts(Room& r)
 {
-    // Sweep and prune along x over every entity that has a shape.
-    shaped_.clear();
+    // Sweep and prune along x over every entity that has a shape; the sweep sorts small
+    // keys and leaves the shapes where they were made.
+    shapes_.clear();
+    sweep_.clear();
     const std::size_t n = r.entities_.size();
     bool anyHandler = false;
     for (std::size_t i = 0; i < n; ++i) {
         Entity* e = r.entities_[i].get();
         if (e->removed_ || !e->lookInfo_ || e->lookInfo_->shape.type == ShapeDef::Type::None) continue;
         anyHandler |= e->handlesContacts;
-        shaped_.emplace_back(e->shape(), e);
+        shapes_.emplace_back();
+        e->shapeInto(shapes_.back());
+        const Box& box = shapes_.back().bounds();
+        sweep_.push_back({box.x1, box.x2, box.y1, box.y2, e, static_cast<std::uint32_t>(shapes_.size() - 1),
+                          e->handlesContacts});
     }
     if (!anyHandler) return;
-    std::sort(shaped_.begin(), shaped_.end(), [](const auto& a, const auto& b) {
-        if (a.first.bounds().x1 != b.first.bounds().x1) return a.first.bounds().x1 < b.first.bounds().x1;
-        return a.second->id_ < b.second->id_;
-    });
+    // The pairs are put in order below, so ties here need no order of their own.
+    std::sort(sweep_.begin(), sweep_.end(), [](const SweepKey& a, const SweepKey& b) { return a.x1 < b.x1; });
     contacts_.clear();
-    for (std::size_t i = 0; i < shaped_.size(); ++i) {
-        const auto& [sa, a] = shaped_[i];
-        for (std::size_t j = i + 1; j < shaped_.size(); ++j) {
-            const auto& [sb, b] = shaped_[j];
-            if (sb.bounds().x1 > sa.bounds().x2) break;
-            if (!a->handlesContacts && !b->handlesContacts) continue;
-            if (!sa.overlaps(sb)) continue;
-            contacts_.push_back(a->id_ < b->id_ ? Contact{a, b} : Contact{b, a});
+    for (std::size_t i = 0; i < sweep_.size(); ++i) {
+        const SweepKey& ka = sweep_[i];
+        for (std::size_t j = i + 1; j < sweep_.size(); ++j) {
+            const SweepKey& kb = sweep_[j];
+            if (kb.x1 > ka.x2) break;
+            if (kb.y1 > ka.y2 || ka.y1 > kb.y2) continue;
+            if (!ka.handles && !kb.handles) continue;
+            if (!shapes_[ka.shape].overlaps(shapes_[kb.shape])) continue;
+            const std::uint64_t ia = ka.entity->id_, ib = kb.entity->id_;
+            contacts_.push_back(ia < ib ? Contact{ia, ib, ka.entity, kb.entity} : Contact{ib, ia, kb.entity, ka.entity});
         }
     }
     // Handlers run in creation order of the pair, whatever the sweep found first.
     std::sort(contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
-        return x.a->id_ != y.a->id_ ? x.a->id_ < y.a->id_ : x.b->id_ < y.b->id_;
+        return x.ida != y.ida ? x.ida < y.ida : x.idb < y.idb;
     });
     for (const Contact& c : contacts_) {
         if (!c.a->removed_) c.a->contact(*c.b);
@@ -193,6 +204,8 @@ void Runtime::runDraw(Room& r)
         if (!e->removed_) order_.push_back(e.get());
     std::stable_sort(order_.begin(), order_.end(), [](Entity* a, Entity* b) { return a->depth > b->depth; });
     canvas_.beginFrame();
+    drawnViewX_ = r.viewX;
+    drawnViewY_ = r.viewY;
     if (!r.background.empty()) canvas_.background(r.background);
     for (Entity* e : order_)
         if (!e->removed_) e->draw(canvas_);

@@ -69,6 +69,9 @@ public:
     Canvas& canvas() { return canvas_; }
     const std::vector<DrawCall>& draws() const { return canvas_.calls(); }
     std::uint64_t frame() const { return frame_; }
+    // The view centre the last frame was drawn with (the screen may have changed since).
+    double drawnViewX() const { return drawnViewX_; }
+    double drawnViewY() const { return drawnViewY_; }
     Random& random() { return random_; }
     Services& services() { return services_; }
     const LookTable& looks() const { return *services_.looks; }
@@ -97,14 +100,23 @@ private:
     Touch touch_;
     bool wasDown_ = false;
     std::uint64_t frame_ = 0;
+    double drawnViewX_ = kViewWidth / 2, drawnViewY_ = kViewHeight / 2;
     std::uint64_t nextId_ = 1;
 
     struct Contact {
+        std::uint64_t ida, idb;
         Entity* a;
         Entity* b;
     };
     std::vector<Contact> contacts_;
-    std::vector<std::pair<WorldShape, Entity*>> shaped_;
+    struct SweepKey {
+        double x1, x2, y1, y2;
+        Entity* entity;
+        std::uint32_t shape;
+        bool handles;
+    };
+    std::vector<WorldShape> shapes_;
+    std::vector<SweepKey> sweep_;
     std::vector<Entity*> order_;
 
     friend class Room;

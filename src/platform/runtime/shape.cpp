@@ -15,15 +15,26 @@ Point rotateScale(Point p, double xs, double ys, double c, double s)
     return {x * c + y * s, -x * s + y * c};
 }
 
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+template <class A, class B>
+double dot(A a, B b)
+{
+    return a.x * b.x + a.y * b.y;
+}
 
 }  // namespace
 
-WorldShape WorldShape::place(const ShapeDef& def, double x, double y, double xscale, double yscale, double angle)
+void WorldShape::set(const ShapeDef& def, double x, double y, double xscale, double yscale, double angle)
 {
-    WorldShape w;
-    const double rad = angle * std::numbers::pi / 180.0;
-    const double c = std::cos(rad), s = std::sin(rad);
+    WorldShape& w = *this;
+    w.type_ = Type::None;
+    w.count_ = 0;
+    w.bounds_ = {0, 0, 0, 0};
+    double c = 1, s = 0;
+    if (angle != 0) {
+        const double rad = angle * std::numbers::pi / 180.0;
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
     if (def.type == ShapeDef::Type::Circle) {
         w.type_ = Type::Circle;
         const Point off = rotateScale(def.center, xscale, yscale, c, s);
@@ -44,7 +55,6 @@ WorldShape WorldShape::place(const ShapeDef& def, double x, double y, double xsc
             w.bounds_.y2 = std::max(w.bounds_.y2, w.pts_[i].y);
         }
     }
-    return w;
 }
 
 bool WorldShape::contains(double px, double py) const
@@ -57,7 +67,7 @@ bool WorldShape::contains(double px, double py) const
         // Inside a convex polygon when on the same side of every edge, whatever its winding.
         int sign = 0;
         for (int i = 0; i < count_; ++i) {
-            const Point a = pts_[i], b = pts_[(i + 1) % count_];
+            const Corner a = pts_[i], b = pts_[(i + 1) % count_];
             const double cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
             if (cross == 0) continue;
             const int s = cross > 0 ? 1 : -1;
@@ -87,7 +97,7 @@ bool WorldShape::polygonOverlaps(const WorldShape& other) const
     // Separating axes: the edge normals of both polygons.
     for (const WorldShape* shape : {this, &other}) {
         for (int i = 0; i < shape->count_; ++i) {
-            const Point a = shape->pts_[i], b = shape->pts_[(i + 1) % shape->count_];
+            const Corner a = shape->pts_[i], b = shape->pts_[(i + 1) % shape->count_];
             const Point axis{-(b.y - a.y), b.x - a.x};
             double min1 = 1e300, max1 = -1e300, min2 = 1e300, max2 = -1e300;
             for (int k = 0; k < count_; ++k) {
@@ -111,7 +121,7 @@ bool WorldShape::circleOverlapsPolygon(const WorldShape& circle) const
     if (contains(circle.center_.x, circle.center_.y)) return true;
     const double r2 = circle.radius_ * circle.radius_;
     for (int i = 0; i < count_; ++i) {
-        const Point a = pts_[i], b = pts_[(i + 1) % count_];
+        const Corner a = pts_[i], b = pts_[(i + 1) % count_];
         const Point ab{b.x - a.x, b.y - a.y};
         const Point ac{circle.center_.x - a.x, circle.center_.y - a.y};
         const double len2 = dot(ab, ab);

@@ -14,10 +14,18 @@ struct Box {
 
 class WorldShape {
 public:
+    WorldShape() {}  // user-provided, so the corners are not zeroed on every frame
     enum class Type { None, Circle, Polygon };
 
     // angle in degrees, counter-clockwise on screen (y grows downward).
-    static WorldShape place(const ShapeDef& def, double x, double y, double xscale, double yscale, double angle);
+    static WorldShape place(const ShapeDef& def, double x, double y, double xscale, double yscale, double angle)
+    {
+        WorldShape w;
+        w.set(def, x, y, xscale, yscale, angle);
+        return w;
+    }
+    // The same in place, for the contact phase's shapes of every frame.
+    void set(const ShapeDef& def, double x, double y, double xscale, double yscale, double angle);
 
     Type type() const { return type_; }
     const Box& bounds() const { return bounds_; }
@@ -25,11 +33,15 @@ public:
     bool overlaps(const WorldShape& other) const;
 
 private:
-    static constexpr int kMaxPoints = 16;
+    static constexpr int kMaxPoints = 12;
     Type type_ = Type::None;
-    Point center_;
     double radius_ = 0;     // circles; an unevenly scaled circle keeps the larger radius
-    std::array<Point, kMaxPoints> pts_{};
+    // Left unset until placed: a shape is made for every entity in every frame.
+    struct Corner {
+        double x, y;
+    };
+    Corner pts_[kMaxPoints];
+    Corner center_{0, 0};
     int count_ = 0;
     Box bounds_{0, 0, 0, 0};
 

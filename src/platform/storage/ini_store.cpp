@@ -137,9 +137,9 @@ IniStore::Sections IniStore::parse(std::string_view text)
         std::string_view value = trim(line.substr(eq + 1));
         if (key.empty()) continue;
         if (!value.empty() && value.front() == '"') {
-            std::optional<std::string> text = unquote(value);
-            if (!text) continue;
-            sections[current][std::string(key)] = "\"" + *text;
+            std::optional<std::string> unquoted = unquote(value);
+            if (!unquoted) continue;
+            sections[current][std::string(key)] = "\"" + *unquoted;
         } else {
             sections[current][std::string(key)] = std::string(value);
         }

@@ -1,0 +1,34 @@
+// Jetfall: the window by default, the headless runner with --headless.
+#include "app/options.hpp"
+#include "app/runner.hpp"
+#include "app/window_app.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    auto options = app::parseOptions(argc, argv, &error);
+    if (!options) {
+        std::cerr << "jetfall: " << error << "\n" << app::kUsage;
+        return 2;
+    }
+    if (options->help) {
+        std::cout << app::kUsage;
+        return 0;
+    }
+    if (!options->headless) return app::runWindow(*options);
+    if (options->script == "-") return app::runHeadless(*options, std::cin, std::cout, std::cerr);
+    if (options->script.empty()) {
+        std::istringstream none;
+        return app::runHeadless(*options, none, std::cout, std::cerr);
+    }
+    std::ifstream file(options->script);
+    if (!file) {
+        std::cerr << "jetfall: cannot read " << options->script << "\n";
+        return 1;
+    }
+    return app::runHeadless(*options, file, std::cout, std::cerr);
+}

@@ -1,0 +1,27 @@
+// The command line of the jetfall executable.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::filesystem::path> saveDir;
+    std::optional<std::string> start;
+    std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE
+    bool adsAvailable = true;
+    std::filesystem::path assets;
+    std::string script;  // a file, "-" for standard input, empty for none
+};
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
+extern const char* const kUsage;
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#include "core/boot.hpp"
+
+#include "core/saves.hpp"
+
+namespace core {
+
+void kontr::create()
+{
+    g().setDefaults();
+    setTimer(0, 150);
+}
+
+void kontr::frame()
+{
+    // Reading again every frame changes nothing after the first: nothing writes the
+    // file or these globals while the splash lasts.
+    loadStars(g(), store());
+}
+
+void kontr::timer(int index)
+{
+    if (index != 0) return;
+    g().zast = 1;
+    goTo(kCounterLoadScreen);
+}
+
+void kontr::draw(rt::Canvas& canvas) { canvas.sprite("zastavka", 1, 300, 600); }
+
+void controller4::frame()
+{
+    loadCounters(g(), store());
+    goTo(kMenuScreen);
+}
+
+void loadingbig::create()
+{
+    depth = -8;
+    setLook(g().zast == 1 ? "zastavka" : "loadingbigspr");
+    // The splash picture goes on where the splash left it.
+    if (g().zast == 1) frameIndex = 1;
+    setTimer(0, 40);
+}
+
+void loadingbig::timer(int index)
+{
+    if (index != 0) return;
+    g().zast = 2;
+    destroy();
+}
+
+void loading::create()
+{
+    depth = -8;
+    setLook("loading");
+    setTimer(0, 30);
+}
+
+void loading::timer(int index)
+{
+    if (index == 0) destroy();
+}
+
+void bootProfile(Profile& g, rt::IniStore& store)
+{
+    g.setDefaults();
+    loadStars(g, store);
+    loadCounters(g, store);
+}
+
+}  // namespace core

@@ -1,0 +1,49 @@
+// The base of every kind of the game: an entity that reaches the profile and the
+// game's services through its runtime.
+#pragma once
+#include "core/profile.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/storage/ini_store.hpp"
+#include "platform/video.hpp"
+
+#include <string_view>
+
+namespace core {
+
+// What the runtime's user pointer holds: the profile that lives from launch to exit.
+struct GameState {
+    Profile g;
+};
+
+class GameEntity : public rt::Entity {
+protected:
+    Profile& g() const { return static_cast<GameState*>(runtime().user)->g; }
+    rt::IniStore& store() const { return *runtime().services().storage; }
+    rt::Audio& audio() const { return *runtime().services().audio; }
+    rt::RewardedVideo& video() const { return *runtime().services().video; }
+    rt::Random& random() const { return runtime().random(); }
+    const rt::Touch& touch() const { return runtime().touch(); }
+    void goTo(std::string_view screen) const { runtime().goTo(screen); }
+    // The view centre, where screen-fixed things are placed from.
+    double viewX() const { return room().viewX; }
+    double viewY() const { return room().viewY; }
+
+    template <class T>
+    T* make(double px, double py, double pdepth) const
+    {
+        return room().template create<T>(px, py, pdepth);
+    }
+    template <class T>
+    T* find() const
+    {
+        return room().template first<T>();
+    }
+    template <class T>
+    bool exists() const
+    {
+        return room().template exists<T>();
+    }
+};
+
+}  // namespace core

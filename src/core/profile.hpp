@@ -1,0 +1,43 @@
+// The profile: every global of the game, the state that outlives a screen.
+// Numbers are 64-bit reals and flags are 0 or 1, as the game has always kept them.
+#pragma once
+#include "platform/runtime/entity.hpp"
+
+#include <array>
+#include <string>
+
+namespace core {
+
+struct Profile {
+    // Saved in "stars" (the ratings 17..25 exist but are never played or saved).
+    std::array<double, 26> stepen{};  // stepen[1] .. stepen[25]; [0] unused
+    double kolvokriptonit = 0;
+    double bonus1 = 0, bonus2 = 0, bonus3 = 0;
+    double registr = 0;
+    std::string nameplayer;
+    std::string emailplayer;
+    double muz = 0, zvuk = 0;
+    double colorvsp = 0;
+    double obuchenie = 0;
+    double dostup1 = 0;
+    // Saved in "sav.sav" and "sar.sar".
+    // Before any file or the menu gives them a value: a first attempt, a full allowance.
+    double popitka = 1, popitka1 = 25;
+    // Never saved.
+    double lokacia = 0, rulpop = 0, hp1 = 0, turnir = 0, zast = 0;
+    double lvl = 0, kolvostar = 0, schet = 0, ssshit = 0;
+    // Globals of single screens.
+    double smeshenie = 0, ok = 0, blok = 0, sdvig = 0, nazatie = 0;
+    double bon = 0, zamedl = 1;
+    double shagobuch = 0, etap = 0;
+    double star = 0, star2 = 0;
+    double info = 0;
+    double kruti = 0, oborot = 0, povorot = 0, itog = 0, rezult = 0;
+
+    // The splash screen's defaults, for every global it gives one.
+    void setDefaults();
+    // Every global by its name (stepen1 .. stepen25 one by one).
+    void fields(rt::FieldVisitor& visitor);
+};
+
+}  // namespace core

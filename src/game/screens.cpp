@@ -1,0 +1,23 @@
+// Every screen by name with the entities that stand on it from its start.
+#include "core/boot.hpp"
+#include "game/game.hpp"
+
+namespace game {
+
+void addScreens(rt::Runtime& r)
+{
+    r.addScreen({core::kSplashScreen, {{"kontr", 0, 0, 0}}});
+    r.addScreen({core::kCounterLoadScreen, {{"controller4", 0, 0, 0}}});
+    r.addScreen({core::kMenuScreen, {{"loadingbig", 300, 600, -8}}});
+    // The astronaut first: the hazard spawner reads its position on creation.
+    r.addScreen({"room0",
+                 {{"astronavt", 300, 700, 1},
+                  {"objCamera", 300, 600, 0},
+                  {"dira", 300, 1200, 0},
+                  {"controller", 0, 0, -5},
+                  {"controller2", 0, 0, -6}}});
+    // The controller's position places the figures and the stars' launch point.
+    r.addScreen({"room1", {{"controller3", 200, 160, -3}}});
+}
+
+}  // namespace game

@@ -1,0 +1,294 @@
+// The frame model: phase order, timers, touch, removal, creation, screen switches.
+#include "platform/looks.hpp"
+#include "platform/runtime/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+void note(std::string s) { journal->push_back(std::move(s)); }
+
+// A 100 x 100 box whose origin is its centre.
+rt::LookTable testLooks()
+{
+    rt::LookTable t;
+    rt::Look box;
+    box.name = "box";
+    box.width = box.height = 100;
+    box.origin = {50, 50};
+    box.shape.type = rt::ShapeDef::Type::Polygon;
+    box.shape.points = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+    t.add(box);
+    rt::Look ball = box;
+    ball.name = "ball";
+    ball.shape = {};
+    ball.shape.type = rt::ShapeDef::Type::Circle;
+    ball.shape.radius = 50;
+    t.add(ball);
+    return t;
+}
+
+class Probe : public rt::Entity {
+public:
+    std::string tag = "p";
+    void create() override
+    {
+        setLook("box");
+        note(tag + ":create");
+    }
+    void frame() override { note(tag + ":frame"); }
+    void timer(int i) override { note(tag + ":timer" + std::to_string(i)); }
+    void press() override { note(tag + ":press"); }
+    void release() override { note(tag + ":release"); }
+    void enter() override { note(tag + ":enter"); }
+    void leave() override { note(tag + ":leave"); }
+    void contact(rt::Entity& other) override { note(tag + ":contact"); }
+    void draw(rt::Canvas& c) override { note(tag + ":draw"); }
+};
+
+class Toucher final : public Probe {
+public:
+    Toucher()
+    {
+        tag = "t";
+        handlesContacts = true;
+    }
+};
+
+class Plain final : public Probe {
+public:
+    Plain() { tag = "q"; }
+};
+
+struct RuntimeTest : ::testing::Test {
+    std::vector<std::string> log;
+    rt::LookTable looks = testLooks();
+    rt::Runtime runtime{rt::Services{&looks, nullptr, nullptr, nullptr, nullptr}, 7};
+
+    void SetUp() override
+    {
+        journal = &log;
+        runtime.kinds().add<Toucher>("toucher");
+        runtime.kinds().add<Plain>("plain");
+        runtime.addScreen({"a", {}});
+        runtime.addScreen({"b", {{"plain", 0, 0, 0}}});
+        runtime.addScreen({"c", {}});
+        runtime.start("a");
+    }
+    void TearDown() override { journal = nullptr; }
+    void step(bool down = false, double x = 1000, double y = 1000) { runtime.step({down, x, y}); }
+};
+
+TEST_F(RuntimeTest, PhasesRunInOrder)
+{
+    rt::Entity* t = runtime.room().create("toucher", 300, 600, 0);
+    runtime.room().create("plain", 320, 600, 0);
+    t->setTimer(0, 1);
+    t->speed = 1;
+    log.clear();
+    step(true, 300, 600);
+    const std::vector<std::string> expected = {"t:timer0", "t:enter", "q:enter", "t:press",   "q:press",
+                                               "t:frame",  "q:frame", "t:contact", "q:contact", "t:draw",
+                                               "q:draw"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(RuntimeTest, TimerFiresKFramesLaterOnceUnlessSetAgain)
+{
+    struct Rearm final : Probe {
+        int fired = 0;
+        void timer(int i) override
+        {
+            ++fired;
+            if (fired < 3) setTimer(i, 2);
+        }
+    };
+    runtime.kinds().add<Rearm>("rearm");
+    auto* e = static_cast<Rearm*>(runtime.room().create("rearm", 0, 0, 0));
+    e->setTimer(3, 3);
+    std::vector<int> firedAt;
+    for (int f = 1; f <= 12; ++f) {
+        const int before = e->fired;
+        step();
+        if (e->fired != before) firedAt.push_back(f);
+    }
+    EXPECT_EQ(firedAt, (std::vector<int>{3, 5, 7}));
+    EXPECT_EQ(e->timerLeft(3), -1);
+}
+
+TEST_F(RuntimeTest, RemovedEntityFinishesItsHandlerAndLosesItsTimers)
+{
+    struct Quitter final : Probe {
+        void frame() override
+        {
+            destroy();
+            note("after destroy");
+        }
+    };
+    runtime.kinds().add<Quitter>("quitter");
+    rt::Entity* q = runtime.room().create("quitter", 300, 600, 0);
+    q->setTimer(0, 2);
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"after destroy"}));
+    EXPECT_EQ(runtime.room().first("quitter"), nullptr);
+    log.clear();
+    step();
+    step();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(runtime.room().liveCount(), 0u);
+}
+
+TEST_F(RuntimeTest, EntityMadeInAPhaseSkipsTheRestOfItButNotLaterPhases)
+{
+    struct Maker final : Probe {
+        void frame() override
+        {
+            if (!made) room().create("plain", 0, 0, 0)->speed = 5;
+            made = true;
+        }
+        bool made = false;
+    };
+    runtime.kinds().add<Maker>("maker");
+    runtime.room().create("maker", 0, 0, 0);
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"q:create", "p:draw", "q:draw"}));
+    rt::Entity* made = runtime.room().first("plain");
+    ASSERT_NE(made, nullptr);
+    EXPECT_DOUBLE_EQ(made->x, 5);  // it moved in the frame it was made
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"q:frame", "p:draw", "q:draw"}));
+}
+
+TEST_F(RuntimeTest, LastScreenSwitchOfAFrameWinsAtItsEnd)
+{
+    struct Switcher final : Probe {
+        void frame() override
+        {
+            runtime().goTo("b");
+            runtime().goTo("c");
+            note(room().name());
+        }
+    };
+    runtime.kinds().add<Switcher>("switcher");
+    runtime.room().create("switcher", 0, 0, 0);
+    log.clear();
+    step();
+    EXPECT_EQ(log.front(), "a");
+    EXPECT_EQ(runtime.room().name(), "c");
+    EXPECT_EQ(runtime.room().liveCount(), 0u);
+}
+
+TEST_F(RuntimeTest, ReleaseReachesTheEntityUnderThePointerWhereverThePressBegan)
+{
+    runtime.room().create("plain", 300, 600, 0);
+    log.clear();
+    step(true, 100, 100);   // press far away
+    step(true, 300, 600);   // slide onto it
+    step(false, 300, 600);  // lift over it
+    step(false, 500, 900);  // move away
+    EXPECT_EQ(log, (std::vector<std::string>{"q:frame", "q:draw", "q:enter", "q:frame", "q:draw", "q:release",
+                                             "q:frame", "q:draw", "q:leave", "q:frame", "q:draw"}));
+}
+
+TEST_F(RuntimeTest, TouchStateIsInRoomCoordinatesAndKeepsTheLastPoint)
+{
+    runtime.room().viewX = 1000;
+    runtime.room().viewY = -400;
+    step(true, 100, 200);
+    EXPECT_TRUE(runtime.touch().pressed);
+    EXPECT_TRUE(runtime.touch().held);
+    EXPECT_DOUBLE_EQ(runtime.touch().x, 800);
+    EXPECT_DOUBLE_EQ(runtime.touch().y, -800);
+    step(true, 100, 200);
+    EXPECT_FALSE(runtime.touch().pressed);
+    step(false, 100, 200);
+    EXPECT_TRUE(runtime.touch().released);
+    EXPECT_FALSE(runtime.touch().held);
+    EXPECT_DOUBLE_EQ(runtime.touch().x, 800);
+}
+
+TEST_F(RuntimeTest, ContactsRunBothHandlersOncePerFrameWhileTouching)
+{
+    runtime.room().create("toucher", 0, 0, 0);
+    runtime.room().create("plain", 90, 0, 0);   // boxes overlap by 10
+    runtime.room().create("plain", 400, 0, 0);  // far away
+    log.clear();
+    step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "t:contact"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "q:contact"), 1);
+    // Two entities that do not handle contacts are never paired.
+    runtime.room().first("toucher")->destroy();
+    log.clear();
+    runtime.room().create("plain", 95, 0, 0);
+    step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "q:contact"), 0);
+}
+
+TEST_F(RuntimeTest, DrawsGreaterDepthFirstAndEqualDepthsInCreationOrder)
+{
+    struct Named final : Probe {
+        void frame() override {}
+        void draw(rt::Canvas&) override { note(std::to_string(static_cast<int>(depth))); }
+    };
+    runtime.kinds().add<Named>("named");
+    for (double d : {-3.0, 2.0, 0.0, 2.0, -8.0}) runtime.room().create("named", 0, 0, d);
+    log.clear();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"2", "2", "0", "-3", "-8"}));
+}
+
+TEST_F(RuntimeTest, MotionFollowsDirectionCounterClockwiseWithYDown)
+{
+    rt::Entity* e = runtime.room().create("plain", 0, 0, 0);
+    e->speed = 10;
+    e->direction = 90;
+    step();
+    EXPECT_NEAR(e->x, 0, 1e-9);
+    EXPECT_NEAR(e->y, -10, 1e-9);
+    e->direction = 180;
+    step();
+    EXPECT_NEAR(e->x, -10, 1e-9);
+}
+
+TEST_F(RuntimeTest, ShapesFollowAngleAndScale)
+{
+    rt::Entity* a = runtime.room().create("plain", 0, 0, 0);
+    EXPECT_TRUE(a->shape().contains(45, 45));
+    a->angle = 45;  // the corner now points along the axes
+    EXPECT_FALSE(a->shape().contains(45, 45));
+    EXPECT_TRUE(a->shape().contains(68, 0));
+    a->angle = 0;
+    a->xscale = a->yscale = 0.5;
+    EXPECT_FALSE(a->shape().contains(30, 0));
+    EXPECT_TRUE(a->shape().contains(20, 0));
+}
+
+TEST_F(RuntimeTest, LookUpsFindBaseKindsAndNumberedKinds)
+{
+    struct Base : Probe {};
+    struct Child final : Base {
+        void create() override {}  // keeps the look its number gave it
+    };
+    runtime.kinds().addBase<Base>("base");
+    runtime.kinds().add<Child>("child", "base");
+    runtime.kinds().addNumber(109, "child", "ball");
+    rt::Entity* e = runtime.room().createNumber(109, 0, 0, -3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->number, 109);
+    EXPECT_EQ(e->look(), "ball");
+    EXPECT_TRUE(e->isA("base"));
+    EXPECT_EQ(runtime.room().first<Base>(), e);
+    int seen = 0;
+    runtime.room().each<Base>([&](Base&) { ++seen; });
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(runtime.room().createNumber(999, 0, 0, 0), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Plays scenario scripts on the headless runner inside the test process and hands back
+// its JSON lines, plus a fresh save folder for each test.
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct Run {
+    int status = 0;
+    std::vector<nlohmann::json> lines;  // every printed line, parsed
+    std::string err;
+
+    // The lines that answer `dump`, `draws` or `sounds`.
+    std::vector<nlohmann::json> dumps() const { return having("entities"); }
+    std::vector<nlohmann::json> draws() const { return having("draws"); }
+    std::vector<nlohmann::json> sounds() const { return having("sounds"); }
+    std::vector<nlohmann::json> having(const char* key) const;
+};
+
+// Runs `jetfall --headless ARGS...` with SCRIPT as its script, in this process.
+Run play(const std::vector<std::string>& args, const std::string& script);
+
+// The entities of one kind in a dump.
+std::vector<nlohmann::json> entitiesOf(const nlohmann::json& dump, const std::string& kind);
+// The single entity of a kind in a dump (a test failure and null when not exactly one).
+nlohmann::json entityOf(const nlohmann::json& dump, const std::string& kind);
+
+// An empty folder for this test's save files, removed at exit.
+std::filesystem::path freshDir(const std::string& tag = "");
+
+// Reads a whole file ("" when missing).
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace testsupport
