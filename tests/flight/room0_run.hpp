@@ -1,0 +1,59 @@
+// Plays a campaign level on the headless runner with a fresh save folder: the tutorial
+// done, level 1 unless the test says otherwise.
+#pragma once
+#include "support/scenario.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace flighttest {
+
+using nlohmann::json;
+
+struct Room0 {
+    std::vector<std::string> sets = {"lvl=1", "obuchenie=1"};
+    std::vector<std::string> extra;
+    std::string saveDir;
+
+    testsupport::Run play(const std::string& script) const
+    {
+        std::vector<std::string> args = {"--start", "room0", "--save-dir",
+                                         saveDir.empty() ? testsupport::freshDir().string() : saveDir};
+        for (const auto& s : sets) {
+            args.push_back("--set");
+            args.push_back(s);
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto run = testsupport::play(args, script);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run;
+    }
+};
+
+inline Room0 room0(std::vector<std::string> moreSets = {})
+{
+    Room0 r;
+    r.sets.insert(r.sets.end(), moreSets.begin(), moreSets.end());
+    return r;
+}
+
+// A script that dumps after each of n frames.
+inline std::string dumpEach(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "wait 1\ndump\n";
+    return s;
+}
+
+// Holds the astronaut where it is: "jetting" with no jet left neither falls nor moves.
+inline const char* kHover = "poke astronavt a 1\npoke astronavt rasst 0\n";
+
+inline json fieldsOf(const json& dump, const std::string& kind) { return testsupport::entityOf(dump, kind)["fields"]; }
+inline std::size_t countOf(const json& dump, const std::string& kind)
+{
+    return testsupport::entitiesOf(dump, kind).size();
+}
+
+}  // namespace flighttest
