@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +117,40 @@ TEST(Runner, StandardInputIsPlayedInteractively)
     std::fclose(out);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The example scripts keep working: each names its command line in a comment.
+TEST(Runner, EveryExampleScenarioPlays)
+{
+    int played = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(JETFALL_SCENARIOS_DIR)) {
+        if (entry.path().extension() != ".txt") continue;
+        const std::string text = testsupport::readFile(entry.path());
+        std::vector<std::string> args;
+        std::istringstream lines(text);
+        std::string line, script;
+        const auto dir = freshDir();
+        while (std::getline(lines, line)) {
+            const std::string prefix = "# jetfall --headless ";
+            if (line.rfind(prefix, 0) == 0) {
+                std::istringstream words(line.substr(prefix.size()));
+                for (std::string w; words >> w;)
+                    if (w.find(".txt") == std::string::npos) args.push_back(w);
+            }
+            // Pictures go to this test's folder.
+            if (line.rfind("shot ", 0) == 0) line = "shot " + (dir / line.substr(5)).string();
+            script += line + "\n";
+        }
+        args.insert(args.end(), {"--save-dir", dir.string()});
+        const auto run = play(args, script);
+        EXPECT_EQ(run.status, 0) << entry.path() << ": " << run.err;
+        ++played;
+    }
+    EXPECT_GT(played, 0);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// A whole campaign level at its busiest: level 16 played headless for 10,000 frames
+// with the astronaut held alive in place under its shield while the spawner drops
+// hazards at the level's rhythm, and the same frames drawn by the software renderer.
+#include "app/fonts.hpp"
+#include "app/game_host.hpp"
+#include "flight/astronavt.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/sdl/backend.hpp"
+#include "platform/storage/ini_store.hpp"
+#include "platform/video.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Level16 {
+    app::Options options;
+    std::optional<rt::LookTable> looks;
+    rt::RecordedAudio audio;
+    rt::SimulatedVideo video{true, 0};
+    rt::IniStore store{std::filesystem::temp_directory_path() / "jetfall-bench-saves"};
+    std::unique_ptr<app::GameHost> host;
+    std::size_t mostLive = 0;
+
+    Level16()
+    {
+        options.assets = JETFALL_ASSETS_DIR;
+        options.start = "room0";
+        options.sets = {{"lvl", "16"}, {"obuchenie", "1"}};
+        std::string error;
+        looks = rt::LookTable::load(options.assets / "looks.toml", &error);
+        rt::Services services;
+        services.looks = &*looks;
+        services.audio = &audio;
+        services.storage = &store;
+        services.video = &video;
+        host = std::make_unique<app::GameHost>(options, services, 16);
+        host->start(&error);
+    }
+
+    // One frame with the astronaut kept where it is, alive and shielded.
+    void step()
+    {
+        rt::Runtime& r = host->runtime();
+        if (auto* a = r.room().first<flight::astronavt>()) {
+            a->hp = 5;
+            a->sshit = 1;
+            a->skor = 0;
+            a->y = 700;
+        }
+        r.step({});
+        mostLive = std::max(mostLive, r.room().liveCount());
+    }
+};
+
+void Level16Simulated(benchmark::State& state)
+{
+    std::size_t mostLive = 0;
+    for (auto _ : state) {
+        Level16 level;
+        for (int f = 0; f < 10000; ++f) level.step();
+        mostLive = std::max(mostLive, level.mostLive);
+    }
+    state.counters["frames_per_s"] =
+        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["most_live_entities"] = static_cast<double>(mostLive);
+}
+BENCHMARK(Level16Simulated)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
