@@ -44,6 +44,9 @@ Run play(const std::vector<std::string>& args, const std::string& script)
         if (line.empty()) continue;
         run.lines.push_back(nlohmann::json::parse(line, nullptr, false));
     }
+    run.dumpLines = run.having("entities");
+    run.drawLines = run.having("draws");
+    run.soundLines = run.having("sounds");
     return run;
 }
 

@@ -14,11 +14,14 @@ struct Run {
     std::vector<nlohmann::json> lines;  // every printed line, parsed
     std::string err;
 
-    // The lines that answer `dump`, `draws` or `sounds`.
-    std::vector<nlohmann::json> dumps() const { return having("entities"); }
-    std::vector<nlohmann::json> draws() const { return having("draws"); }
-    std::vector<nlohmann::json> sounds() const { return having("sounds"); }
+    // The lines that answer `dump`, `draws` or `sounds`, sorted once the run is over,
+    // so that references into them live as long as the run.
+    const std::vector<nlohmann::json>& dumps() const { return dumpLines; }
+    const std::vector<nlohmann::json>& draws() const { return drawLines; }
+    const std::vector<nlohmann::json>& sounds() const { return soundLines; }
     std::vector<nlohmann::json> having(const char* key) const;
+
+    std::vector<nlohmann::json> dumpLines, drawLines, soundLines;
 };
 
 // Runs `jetfall --headless ARGS...` with SCRIPT as its script, in this process.
