@@ -13,7 +13,7 @@ void addScreens(rt::Runtime& r)
     r.addScreen({"room0",
                  {{"astronavt", 300, 700, 1},
                   {"objCamera", 300, 600, 0},
-                  {"dira", 300, 1200, 0},
+                  {"dira", 300, 1400, 0},
                   {"controller", 0, 0, -5},
                   {"controller2", 0, 0, -6}}});
     // The controller's position places the figures and the stars' launch point.

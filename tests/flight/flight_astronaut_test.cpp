@@ -213,14 +213,14 @@ TEST(BlackHole, KeepsUnderTheAstronautAtItsOwnHeight)
     for (const auto& d : run.dumps()) {
         const auto hole = entityOf(d, "dira");
         EXPECT_EQ(hole["x"], entityOf(d, "astronavt")["x"]);
-        EXPECT_EQ(hole["y"], 1200);
+        EXPECT_EQ(hole["y"], 1400);
         EXPECT_EQ(hole["depth"], 0);
     }
 }
 
 TEST(Astronaut, FallingIntoTheBlackHoleEndsTheRunWithoutARevive)
 {
-    const auto run = room0().play("poke astronavt y 1100\nwait 1\ndump\nwait 1\ndump\n");
+    const auto run = room0().play("poke astronavt y 1300\nwait 1\ndump\nwait 1\ndump\n");
     const auto a = fieldsOf(run.dumps().at(0), "astronavt");
     EXPECT_EQ(a["hp"], 0);
     EXPECT_EQ(a["vozroz"], 0);

@@ -36,7 +36,7 @@ TEST(GameOver, OverlayOffersItsButtonsByTheAllowanceAndTheRevive)
     } cases[] = {
         {"a hit-point death", {}, kDie, true, true},
         {"no restarts left", {"popitka1=0"}, kDie, false, true},
-        {"the black hole", {}, std::string(kHover) + "poke astronavt y 1100\nwait 2\n", true, false},
+        {"the black hole", {}, std::string(kHover) + "poke astronavt y 1300\nwait 2\n", true, false},
         {"after a revive", {}, kDie + kRevive + "poke astronavt hp 0\nwait 2\n", true, false},
     };
     for (const auto& c : cases) {

@@ -106,7 +106,7 @@ TEST(Hud, DrawsDistancesHitPointsAndBonusCountsFromTheViewCentre)
     EXPECT_EQ(ship[4]["sep"], 30);
     EXPECT_EQ(ship[4]["width"], 480);
 
-    const auto hole = textsOf(draws, "49.90");  // (1200 - 701.04) / 10
+    const auto hole = textsOf(draws, "69.90");  // (1400 - 701.04) / 10
     expectOutlined(hole, 20, 1000, 65535);
     EXPECT_EQ(hole[4]["font"], "font01");
 
