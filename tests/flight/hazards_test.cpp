@@ -172,19 +172,20 @@ TEST(Spawner, EachLevelDropsItsPoolAtItsRhythmAlongTheSpawnLine)
 {
     for (const LevelRow& row : levelRows()) {
         SCOPED_TRACE("level " + std::to_string(row.lvl));
-        // Frozen for the first 300 frames, so that every new hazard is the last one listed;
-        // then falling, watched every 100 frames, which no hazard outlives unseen.
-        std::string script = kStill + dumpEach(300) + "set zamedl 1\n";
-        for (int f = 400; f <= 5000; f += 100) script += "wait 100\ndump\n";
+        // Frozen for the first 240 frames, so that every new hazard is the last one listed
+        // (at least four come by then, the longest interval being 60); then falling,
+        // watched every 100 frames, which no hazard outlives unseen.
+        std::string script = kStill + dumpEach(240) + "set zamedl 1\n";
+        for (int f = 340; f <= 5040; f += 100) script += "wait 100\ndump\n";
         const auto run = room0({"lvl=" + std::to_string(row.lvl)}).play(script);
         const auto dumps = run.dumps();
-        ASSERT_EQ(dumps.size(), 347u);
+        ASSERT_EQ(dumps.size(), 288u);
 
         // The falling hazards: the first at frame 60, each next one after an interval of
         // the level's set, from the spawn line at one of the thirteen offsets.
         std::vector<int> spawnFrames;
         std::size_t before = 0;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 240; ++i) {
             const auto hz = hazardsIn(dumps[i]);
             ASSERT_GE(hz.size(), before) << "frame " << i + 1;
             ASSERT_LE(hz.size(), before + 1) << "frame " << i + 1;
@@ -196,7 +197,7 @@ TEST(Spawner, EachLevelDropsItsPoolAtItsRhythmAlongTheSpawnLine)
             }
             before = hz.size();
         }
-        ASSERT_GE(spawnFrames.size(), 3u);
+        ASSERT_GE(spawnFrames.size(), 4u);
         EXPECT_EQ(spawnFrames[0], 60);
         for (std::size_t k = 1; k < spawnFrames.size(); ++k)
             EXPECT_TRUE(row.intervals.count(spawnFrames[k] - spawnFrames[k - 1]))
@@ -206,7 +207,7 @@ TEST(Spawner, EachLevelDropsItsPoolAtItsRhythmAlongTheSpawnLine)
         // hazard, which comes from level 6 on.
         std::set<int> seen;
         bool side = false;
-        for (std::size_t i = 300; i < dumps.size(); ++i)
+        for (std::size_t i = 240; i < dumps.size(); ++i)
             for (const auto& e : hazardsIn(dumps[i])) {
                 const int n = e["number"];
                 if (n == 136) side = true;
