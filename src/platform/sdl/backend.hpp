@@ -30,13 +30,17 @@ struct FontSpec {
 };
 
 // Named fonts through SDL2_ttf. Sizes are measured at view scale so wrapping is the
-// same in every window; glyphs are rendered at the window's pixel scale and cached.
+// same in every window; glyphs are rendered at the window's pixel scale and cached by
+// the painter. A name that is not in the table is measured and drawn in the first font.
 class TtfFonts final : public FontMetrics {
 public:
+    // Null (with the reason) only when no font at all opens; a font whose file does
+    // not open is replaced by the first one that did and named in warnings().
     static std::unique_ptr<TtfFonts> open(const std::vector<FontSpec>& specs, std::string* error);
     ~TtfFonts() override;
     double width(std::string_view font, std::string_view text) const override;
     double lineHeight(std::string_view font) const override;
+    const std::vector<std::string>& warnings() const;
 
     struct Impl;
     Impl& impl() const { return *impl_; }
@@ -46,30 +50,70 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The pictures of every look rasterized for one renderer at one pixel scale.
-class Atlas;
+// What the painter holds, for the benchmarks and the tests.
+struct PainterStats {
+    std::uint64_t textRasterized = 0;  // lines rendered by SDL2_ttf so far
+    int textCached = 0;                // line textures held now
+    int looksReady = 0, looksTotal = 0;
+    int atlasTextures = 0;
+    int placeholders = 0;  // looks whose picture is missing or unreadable
+    double atlasScale = 1;
+};
 
 // Paints draw lists onto a renderer: the 600 x 1200 view centred on (viewX, viewY),
-// letterboxed into the renderer's output.
+// letterboxed into the renderer's output with black bars. The painter must go before
+// its renderer does.
 class Painter {
 public:
+    // pixelScale: the output pixels per view pixel the looks are rasterized for.
     Painter(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path looksDir, TtfFonts& fonts,
             double pixelScale);
     ~Painter();
-    // Rasterizes the named looks now (the splash first); the rest may follow lazily.
+    // Starts the worker threads on the named looks (the splash) first, then on every
+    // other look. Below a pixel scale of 1 it returns once the named looks are made; at
+    // higher densities it returns at once, and until the workers have made them sharp
+    // the named looks are drawn from a quick half-density preview, so the first frame
+    // never waits for a full-size picture. Without it (screenshots) a look is
+    // rasterized the first time a frame needs it.
     void prepare(const std::vector<std::string>& looks);
-    // Rasterizes a few more looks; false once all are ready. Called between frames.
+    // Starts the workers if prepare did not; each call moves at most count finished
+    // pictures into the atlas. False once all are ready. Called between frames (the
+    // window's loop does it after every present).
     bool prepareSome(int count);
+    // A new output density (the window was resized): the looks are rasterized again in
+    // the background through prepareSome and drawn from the old pictures until then.
+    void setPixelScale(double pixelScale);
+    double pixelScale() const;
     void paint(const std::vector<DrawCall>& calls, double viewX, double viewY);
-    // A simulated video's picture over the whole output.
-    void paintVideo(double progress, double frame);
+    // A simulated video's picture over the whole output: the look adsim filling the
+    // view, animated by the game frames elapsed, a progress bar (0..1) and a close cross
+    // in the top-right corner.
+    void paintVideo(double progress, double elapsedFrames);
+    PainterStats stats() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// A frame drawn through SDL's software renderer into a 600 x 1200 PNG.
+// Whether a tap at view coordinates (0..600, 0..1200) falls on the video's close cross.
+bool videoCloseHit(double x, double y);
+
+// Frames drawn through SDL's software renderer into 600 x 1200 PNGs; keeps the looks it
+// has rasterized from one shot to the next. Works with no display.
+class Screenshotter {
+public:
+    Screenshotter(const LookTable& looks, std::filesystem::path looksDir, TtfFonts& fonts);
+    ~Screenshotter();
+    bool save(const std::vector<DrawCall>& calls, double viewX, double viewY, const std::filesystem::path& png,
+              std::string* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One frame drawn through SDL's software renderer into a 600 x 1200 PNG.
 bool saveScreenshot(const std::vector<DrawCall>& calls, double viewX, double viewY, const LookTable& looks,
                     const std::filesystem::path& looksDir, TtfFonts& fonts, const std::filesystem::path& png,
                     std::string* error);
@@ -95,11 +139,13 @@ public:
     static std::unique_ptr<Window> open(const WindowConfig& config, std::string* error);
     ~Window();
     SDL_Renderer* renderer() const;
+    // Output pixels per view pixel of the letterboxed view, as the window stands now.
     double pixelScale() const;
     // Runs whole 60 Hz steps from an accumulator and paints after them until the
     // window closes or the process is told to end; both end with host.suspend().
-    // While the video covers the screen no step runs.
-    void run(WindowHost& host, Painter& painter, SimulatedVideo* video);
+    // While the video covers the screen no step runs. Leaving the foreground suspends
+    // the host once and pauses the audio (either may be null) until the game returns.
+    void run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio);
 
     struct Impl;
 
@@ -113,17 +159,29 @@ struct Sample {
     std::vector<std::int16_t> pcm;
 };
 
+// A sound that takes a while to make (the music): made on a worker thread after open.
+struct LaterSample {
+    std::string name;
+    std::function<Sample()> make;
+};
+
 // SDL2_mixer playing sounds made by the game; falls back to the dummy driver when
-// there is no audio device, so the game always runs.
+// there is no audio device, so the game always runs. A track asked to loop before its
+// sound is made starts as soon as it is, and counts as playing meanwhile.
 class MixerAudio final : public Audio {
 public:
-    static std::unique_ptr<MixerAudio> open(std::vector<std::pair<std::string, Sample>> sounds, std::string* error);
+    // Null (with the reason) only when not even the dummy driver opens.
+    static std::unique_ptr<MixerAudio> open(std::vector<std::pair<std::string, Sample>> sounds,
+                                            std::vector<LaterSample> later, std::string* error);
     ~MixerAudio() override;
     void play(std::string_view sound) override;
+    // Starts a track looping on a channel of its own; a track already looping goes on.
     void loop(std::string_view track) override;
     void stop(std::string_view track) override;
     bool playing(std::string_view track) const override;
     void pause(bool paused) override;
+    // Blocks until every later sound is made (tests, benchmarks).
+    void waitForLater();
 
     struct Impl;
 

@@ -1,0 +1,414 @@
+#include "platform/sdl/atlas.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace rt::sdl {
+
+namespace {
+
+constexpr int kPageSize = 2048;
+
+// One frame out of a strip surface, with its edge pixels repeated into the border so
+// that linear filtering never pulls in a neighbour or a transparent seam.
+Raster::Frame cutFrame(const SDL_Surface* strip, int x0, int x1)
+{
+    Raster::Frame f;
+    f.w = std::max(x1 - x0, 1);
+    f.h = std::max(strip->h, 1);
+    const int b = kAtlasBorder, pw = f.w + 2 * b, ph = f.h + 2 * b;
+    f.pixels.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
+    const auto* base = static_cast<const std::uint8_t*>(strip->pixels);
+    for (int y = 0; y < ph; ++y) {
+        const int sy = std::clamp(y - b, 0, strip->h - 1);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(sy) * strip->pitch);
+        std::uint32_t* out = &f.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw)];
+        for (int x = 0; x < pw; ++x) out[x] = row[std::clamp(x0 + x - b, x0, std::max(x1 - 1, x0))];
+    }
+    return f;
+}
+
+// Magenta stripes in a magenta frame with a cross: plainly not art.
+Raster placeholder(const Look& look, int count, double scale, int maxSide)
+{
+    Raster r;
+    r.placeholder = true;
+    const int w = std::clamp(static_cast<int>(std::lround(look.width * scale)), 4, maxSide);
+    const int h = std::clamp(static_cast<int>(std::lround(look.height * scale)), 4, maxSide);
+    const int b = kAtlasBorder, pw = w + 2 * b, ph = h + 2 * b;
+    const int edge = std::max(2, static_cast<int>(std::lround(3 * scale)));
+    for (int i = 0; i < count; ++i) {
+        Raster::Frame f;
+        f.w = w;
+        f.h = h;
+        f.pixels.assign(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph), 0);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool border = x < edge || y < edge || x >= w - edge || y >= h - edge;
+                const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
+                const bool cross = std::abs(u - v) * std::min(w, h) < edge || std::abs(u + v - 1) * std::min(w, h) < edge;
+                const bool stripe = ((x + y) / std::max(edge * 3, 6)) % 2 == 0;
+                std::uint32_t c = 0;
+                if (border || cross) c = 0xFFFF00FF;
+                else if (stripe) c = 0x90FF00FF;
+                else c = 0x60200020;
+                f.pixels[static_cast<std::size_t>(y + b) * static_cast<std::size_t>(pw) + static_cast<std::size_t>(x + b)] = c;
+            }
+        }
+        r.frames.push_back(std::move(f));
+    }
+    return r;
+}
+
+std::string number(double v)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+double parseNumber(std::string_view s, std::size_t& pos)
+{
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == ',' || s[pos] == '\t' || s[pos] == '\n')) ++pos;
+    double v = 0;
+    const auto r = std::from_chars(s.data() + pos, s.data() + s.size(), v);
+    if (r.ec != std::errc()) return NAN;
+    pos = static_cast<std::size_t>(r.ptr - s.data());
+    return v;
+}
+
+// The value of an attribute of a tag, and where the attribute (with the space before it) lies.
+std::optional<std::string> attribute(const std::string& tag, const char* name, std::size_t* from, std::size_t* to)
+{
+    const std::string key = std::string(name) + "=";
+    for (std::size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        const std::size_t q = at + key.size();
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) continue;
+        const std::size_t end = tag.find(tag[q], q + 1);
+        if (end == std::string::npos) return std::nullopt;
+        if (from) *from = at - 1;
+        if (to) *to = end + 1;
+        return tag.substr(q + 1, end - q - 1);
+    }
+    return std::nullopt;
+}
+
+// The SVG of a strip narrowed to frames [first, first + count): its root's size and
+// view box cut to them, so the loader rasterizes nothing else.
+std::optional<std::string> narrowed(const std::string& svg, int first, int count, int frames)
+{
+    const std::size_t open = svg.find("<svg");
+    if (open == std::string::npos) return std::nullopt;
+    const std::size_t close = svg.find('>', open);
+    if (close == std::string::npos) return std::nullopt;
+    std::string tag = svg.substr(open, close - open);
+    double vb[4] = {0, 0, NAN, NAN};
+    if (auto box = attribute(tag, "viewBox", nullptr, nullptr)) {
+        std::size_t pos = 0;
+        for (double& v : vb) v = parseNumber(*box, pos);
+    } else {
+        std::size_t pos = 0;
+        if (auto w = attribute(tag, "width", nullptr, nullptr)) vb[2] = parseNumber(*w, pos);
+        pos = 0;
+        if (auto h = attribute(tag, "height", nullptr, nullptr)) vb[3] = parseNumber(*h, pos);
+    }
+    for (double v : vb) {
+        if (!std::isfinite(v)) return std::nullopt;
+    }
+    if (vb[2] <= 0 || vb[3] <= 0) return std::nullopt;
+    for (const char* name : {"width", "height", "viewBox"}) {
+        std::size_t from = 0, to = 0;
+        if (attribute(tag, name, &from, &to)) tag.erase(from, to - from);
+    }
+    const double fw = vb[2] / frames;
+    const std::string size = " width=\"" + number(fw * count) + "\" height=\"" + number(vb[3]) + "\" viewBox=\"" +
+                             number(vb[0] + fw * first) + " " + number(vb[1]) + " " + number(fw * count) + " " +
+                             number(vb[3]) + "\"";
+    tag.insert(4, size);
+    return svg.substr(0, open) + tag + svg.substr(close);
+}
+
+}  // namespace
+
+Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale,
+                       int maxFrameSide)
+{
+    const int frames = std::max(look.frames, 1);
+    count = std::clamp(count, 1, frames - std::clamp(first, 0, frames - 1));
+    if (look.width <= 0 || look.height <= 0 || svg.empty()) return placeholder(look, count, scale, maxFrameSide);
+    // A frame larger than a texture may be is rasterized smaller and drawn scaled up.
+    const double fit = std::min({1.0, (maxFrameSide - 2 * kAtlasBorder) / (look.width * scale),
+                                 (maxFrameSide - 2 * kAtlasBorder) / (look.height * scale)});
+    scale *= fit;
+
+    // The strip narrowed to the wanted frames, or all of it when its root cannot be read.
+    const std::optional<std::string> part = count == frames ? std::nullopt : narrowed(svg, first, count, frames);
+    const std::string& text = part ? *part : svg;
+    const int across = part ? count : frames;
+    const int skip = part ? 0 : first;
+
+    const int w = std::max(1, static_cast<int>(std::lround(look.width * across * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(look.height * scale)));
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* loaded = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!loaded) return placeholder(look, count, scale, maxFrameSide);
+    SDL_Surface* strip = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!strip || strip->w < across) {
+        if (strip) SDL_FreeSurface(strip);
+        return placeholder(look, count, scale, maxFrameSide);
+    }
+
+    Raster r;
+    for (int i = skip; i < skip + count; ++i) {
+        const int x0 = static_cast<int>(std::lround(static_cast<double>(strip->w) * i / across));
+        const int x1 = static_cast<int>(std::lround(static_cast<double>(strip->w) * (i + 1) / across));
+        r.frames.push_back(cutFrame(strip, x0, x1));
+    }
+    SDL_FreeSurface(strip);
+    return r;
+}
+
+Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path dir, double scale)
+    : renderer_(renderer), looks_(looks), dir_(std::move(dir)), scale_(scale > 0 ? scale : 1)
+{
+    SDL_RendererInfo info{};
+    int maxSide = 16384;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0) {
+        maxSide = std::min(info.max_texture_width, info.max_texture_height);
+    }
+    maxSide_ = maxSide;
+    pageSize_ = std::min(kPageSize, maxSide);
+    const std::size_t n = looks_.all().size();
+    frames_.resize(n);
+    firstJob_.resize(n);
+    perFrame_.resize(n);
+    for (const Look& l : looks_.all()) {
+        const int frames = std::max(l.frames, 1);
+        frames_[l.index].resize(frames);
+        firstJob_[l.index] = static_cast<int>(jobs_.size());
+        // Large frames are jobs of their own: made in parallel, and none made for nothing.
+        perFrame_[l.index] = frames > 1 && l.width * l.height * scale_ * scale_ > 256.0 * 256.0;
+        if (perFrame_[l.index]) {
+            for (int f = 0; f < frames; ++f) jobs_.push_back({l.index, f, 1});
+        } else {
+            jobs_.push_back({l.index, 0, frames});
+        }
+    }
+    uploaded_.assign(jobs_.size(), false);
+    state_.assign(jobs_.size(), State::Queued);
+    rasters_.resize(jobs_.size());
+}
+
+Atlas::~Atlas()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    for (std::thread& t : workers_) t.join();
+    for (Page& p : pages_) {
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    }
+    for (SDL_Texture* t : own_) SDL_DestroyTexture(t);
+}
+
+Raster Atlas::make(int job) const
+{
+    const Job& j = jobs_[job];
+    const Look& look = looks_.all()[j.look];
+    std::ifstream in(dir_ / (look.name + ".svg"), std::ios::binary);
+    std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return rasterizeFrames(look, svg, j.first, j.count, scale_, maxSide_);
+}
+
+// With the lock held: makes the job here if nobody has, or waits for the worker that
+// does, then uploads it.
+void Atlas::take(int job, std::unique_lock<std::mutex>& lock)
+{
+    if (state_[job] == State::Queued) {
+        state_[job] = State::Working;
+        lock.unlock();
+        Raster r = make(job);
+        lock.lock();
+        rasters_[job] = std::move(r);
+        state_[job] = State::Done;
+    }
+    done_.wait(lock, [&] { return state_[job] == State::Done || state_[job] == State::Taken; });
+    if (state_[job] == State::Taken) return;
+    Raster r = std::move(rasters_[job]);
+    rasters_[job] = {};
+    state_[job] = State::Taken;
+    std::erase(finished_, job);
+    lock.unlock();
+    upload(job, std::move(r));
+    lock.lock();
+}
+
+const AtlasFrame& Atlas::frame(const Look& look, int index)
+{
+    const int job = firstJob_[look.index] + jobOf(look, index);
+    if (!uploaded_[job]) {
+        std::unique_lock lock(mutex_);
+        take(job, lock);
+    }
+    return frames_[look.index][index];
+}
+
+void Atlas::prepare(const std::vector<const Look*>& looks, bool wait)
+{
+    std::vector<int> wanted;
+    for (const Look* l : looks) {
+        const int count = perFrame_[l->index] ? std::max(l->frames, 1) : 1;
+        for (int k = 0; k < count; ++k) wanted.push_back(firstJob_[l->index] + k);
+    }
+    if (!started_) startWorkers();
+    std::unique_lock lock(mutex_);
+    // To the front of the queue, so the workers start on them while this thread helps.
+    for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) queue_.push_front(*it);
+    if (!wait) return;
+    for (int job : wanted) {
+        if (!uploaded_[job]) take(job, lock);
+    }
+}
+
+void Atlas::startWorkers()
+{
+    started_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < state_.size(); ++i) {
+            if (state_[i] == State::Queued) queue_.push_back(static_cast<int>(i));
+        }
+        if (queue_.empty()) return;
+    }
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned count = std::min(4u, cores - 1);
+    for (unsigned k = 0; k < count; ++k) workers_.emplace_back([this] { work(); });
+}
+
+void Atlas::work()
+{
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && !queue_.empty()) {
+        const int job = queue_.front();
+        queue_.pop_front();
+        if (state_[job] != State::Queued) continue;
+        state_[job] = State::Working;
+        lock.unlock();
+        Raster r = make(job);
+        lock.lock();
+        rasters_[job] = std::move(r);
+        state_[job] = State::Done;
+        finished_.push_back(job);
+        done_.notify_all();
+    }
+}
+
+bool Atlas::prepareSome(int count)
+{
+    if (!started_) startWorkers();
+    for (int k = 0; k < count; ++k) {
+        std::unique_lock lock(mutex_);
+        if (finished_.empty()) break;
+        const int job = finished_.front();
+        finished_.pop_front();
+        if (state_[job] != State::Done) continue;
+        Raster r = std::move(rasters_[job]);
+        rasters_[job] = {};
+        state_[job] = State::Taken;
+        lock.unlock();
+        upload(job, std::move(r));
+    }
+    return !complete();
+}
+
+int Atlas::readyLooks() const
+{
+    int n = 0;
+    for (const Look& l : looks_.all()) {
+        const int first = firstJob_[l.index];
+        const int count = perFrame_[l.index] ? std::max(l.frames, 1) : 1;
+        bool all = true;
+        for (int k = 0; k < count && all; ++k) all = uploaded_[first + k];
+        n += all;
+    }
+    return n;
+}
+
+SDL_Texture* Atlas::newTexture(int w, int h)
+{
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+AtlasFrame Atlas::place(const Raster::Frame& f)
+{
+    const int b = kAtlasBorder, pw = f.w + 2 * b, ph = f.h + 2 * b;
+    AtlasFrame out;
+    SDL_Rect slot{0, 0, pw, ph};
+    SDL_Texture* target = nullptr;
+    if (pw > pageSize_ / 2 || ph > pageSize_ / 2) {
+        // Backgrounds and other big pictures get a texture each rather than waste pages.
+        target = newTexture(pw, ph);
+        if (target) own_.push_back(target);
+    } else {
+        for (Page& page : pages_) {
+            for (Shelf& s : page.shelves) {
+                if (ph <= s.h && ph * 4 >= s.h * 3 && s.x + pw <= pageSize_) {
+                    slot.x = s.x;
+                    slot.y = s.y;
+                    s.x += pw;
+                    target = page.texture;
+                    break;
+                }
+            }
+            if (!target && page.used + ph <= pageSize_) {
+                page.shelves.push_back({page.used, ph, pw});
+                slot.y = page.used;
+                page.used += ph;
+                target = page.texture;
+            }
+            if (target) break;
+        }
+        if (!target) {
+            Page page{newTexture(pageSize_, pageSize_), {{0, ph, pw}}, ph};
+            if (page.texture) {
+                pages_.push_back(page);
+                target = page.texture;
+            }
+        }
+    }
+    if (!target) return out;
+    SDL_UpdateTexture(target, &slot, f.pixels.data(), pw * 4);
+    out.texture = target;
+    out.rect = {slot.x + b, slot.y + b, f.w, f.h};
+    return out;
+}
+
+void Atlas::upload(int job, Raster raster)
+{
+    const Job& j = jobs_[job];
+    std::vector<AtlasFrame>& out = frames_[j.look];
+    for (int k = 0; k < j.count && k < static_cast<int>(raster.frames.size()); ++k) {
+        out[j.first + k] = place(raster.frames[k]);
+    }
+    // The first job of a look counts its placeholder once.
+    if (raster.placeholder && j.first == 0) ++placeholders_;
+    uploaded_[job] = true;
+    ++uploadedJobs_;
+}
+
+}  // namespace rt::sdl

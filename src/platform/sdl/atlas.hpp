@@ -1,0 +1,123 @@
+// The pictures of every look rasterized from their SVGs for one renderer at one pixel
+// scale: each animation frame packed with a border into a few large textures. Looks
+// are rasterized on worker threads ahead of need, or at once when a frame needs one
+// that is not ready yet. A missing or unreadable SVG becomes a striped placeholder.
+#pragma once
+#include "platform/looks.hpp"
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rt::sdl {
+
+// Where one animation frame of a look lies in the atlas.
+struct AtlasFrame {
+    SDL_Texture* texture = nullptr;  // null if no texture could be made
+    SDL_Rect rect{};
+};
+
+// Frames of a look on the CPU (ARGB), each with its border: made by any thread.
+struct Raster {
+    struct Frame {
+        int w = 0, h = 0;  // inside the border
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<Frame> frames;
+    bool placeholder = false;
+};
+
+constexpr int kAtlasBorder = 2;
+
+// Rasterizes frames [first, first + count) of a look from its SVG text at a pixel scale.
+// Never fails: a missing or unreadable picture gives placeholders.
+Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale,
+                       int maxFrameSide);
+
+class Atlas {
+public:
+    Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path dir, double scale);
+    ~Atlas();
+    Atlas(const Atlas&) = delete;
+    Atlas& operator=(const Atlas&) = delete;
+
+    // One frame of a look of this table (index already within its frames), rasterized
+    // now if it is not ready yet.
+    const AtlasFrame& frame(const Look& look, int index);
+    bool ready(const Look& look, int index) const { return uploaded_[firstJob_[look.index] + jobOf(look, index)]; }
+    // Starts the workers with these looks first, then the rest; if wait, also makes them
+    // here and returns once they are in.
+    void prepare(const std::vector<const Look*>& looks, bool wait);
+    // The first call starts the workers; each moves at most count finished jobs in.
+    // False once every look is in.
+    bool prepareSome(int count);
+    bool complete() const { return uploadedJobs_ == static_cast<int>(jobs_.size()); }
+
+    double scale() const { return scale_; }
+    int readyLooks() const;
+    int total() const { return static_cast<int>(looks_.all().size()); }
+    int textures() const { return static_cast<int>(pages_.size() + own_.size()); }
+    int placeholders() const { return placeholders_; }
+
+private:
+    enum class State : std::uint8_t { Queued, Working, Done, Taken };
+    // Frames [first, first + count) of one look: a whole strip, or one large frame.
+    struct Job {
+        int look, first, count;
+    };
+    struct Shelf {
+        int y, h, x;
+    };
+    struct Page {
+        SDL_Texture* texture;
+        std::vector<Shelf> shelves;
+        int used;  // height taken by shelves
+    };
+
+    int jobOf(const Look& look, int index) const { return perFrame_[look.index] ? index : 0; }
+    void startWorkers();
+    void work();
+    Raster make(int job) const;
+    void take(int job, std::unique_lock<std::mutex>& lock);
+    void upload(int job, Raster raster);
+    AtlasFrame place(const Raster::Frame& frame);
+    SDL_Texture* newTexture(int w, int h);
+
+    SDL_Renderer* renderer_;
+    const LookTable& looks_;
+    std::filesystem::path dir_;
+    double scale_;
+    int pageSize_;
+    int maxSide_;
+    std::vector<Job> jobs_;
+    std::vector<int> firstJob_;   // by look
+    std::vector<bool> perFrame_;  // by look: one job per frame
+
+    // Main thread only.
+    std::vector<std::vector<AtlasFrame>> frames_;
+    std::vector<bool> uploaded_;  // by job
+    int uploadedJobs_ = 0;
+    int placeholders_ = 0;
+    std::vector<Page> pages_;
+    std::vector<SDL_Texture*> own_;  // frames too large to share a page
+    bool started_ = false;
+
+    // Shared with the workers.
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<State> state_;
+    std::vector<Raster> rasters_;
+    std::deque<int> queue_;
+    std::deque<int> finished_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace rt::sdl

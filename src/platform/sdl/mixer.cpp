@@ -1,0 +1,198 @@
+#include "platform/sdl/backend.hpp"
+#include "platform/sdl/string_map.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace rt::sdl {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 16;
+// Channels 0..kTrackChannels-1 carry the looping tracks; effects take the others.
+constexpr int kTrackChannels = 4;
+
+void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// The samples as a WAV file in memory, so SDL_mixer converts them to whatever format
+// the device was opened with and keeps its own copy.
+std::vector<std::uint8_t> wavOf(const Sample& s)
+{
+    const auto data = static_cast<std::uint32_t>(s.pcm.size() * 2);
+    std::vector<std::uint8_t> out;
+    out.reserve(44 + data);
+    const auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    putLe(out, 36 + data, 4);
+    tag("WAVE");
+    tag("fmt ");
+    putLe(out, 16, 4);
+    putLe(out, 1, 2);  // PCM
+    putLe(out, 1, 2);  // mono
+    putLe(out, kRate, 4);
+    putLe(out, kRate * 2, 4);
+    putLe(out, 2, 2);
+    putLe(out, 16, 2);
+    tag("data");
+    putLe(out, data, 4);
+    for (std::int16_t v : s.pcm) putLe(out, static_cast<std::uint16_t>(v), 2);
+    return out;
+}
+
+Mix_Chunk* chunkOf(const Sample& s)
+{
+    if (s.pcm.empty()) return nullptr;
+    const std::vector<std::uint8_t> wav = wavOf(s);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+}
+
+bool openDevice(std::string* why)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *why = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        *why = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct MixerAudio::Impl {
+    ~Impl()
+    {
+        for (std::thread& t : makers) {
+            if (t.joinable()) t.join();
+        }
+        Mix_HaltChannel(-1);
+        for (auto& [name, chunk] : chunks) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    int channelOf(const std::string& track)
+    {
+        if (auto it = channels.find(track); it != channels.end()) return it->second;
+        if (channels.size() >= kTrackChannels) return -1;
+        const int ch = static_cast<int>(channels.size());
+        channels.emplace(track, ch);
+        return ch;
+    }
+
+    // Starts a wanted track once its sound exists; called with the lock held.
+    void startLoop(const std::string& track)
+    {
+        auto it = chunks.find(track);
+        if (it == chunks.end()) return;
+        const int ch = channelOf(track);
+        if (ch < 0 || Mix_Playing(ch)) return;
+        Mix_PlayChannel(ch, it->second, -1);
+        if (paused) Mix_Pause(ch);
+    }
+
+    std::mutex mutex;
+    StringMap<Mix_Chunk*> chunks;
+    StringMap<int> channels;
+    std::set<std::string, std::less<>> looping;
+    bool paused = false;
+    std::vector<std::thread> makers;
+};
+
+std::unique_ptr<MixerAudio> MixerAudio::open(std::vector<std::pair<std::string, Sample>> sounds,
+                                             std::vector<LaterSample> later, std::string* error)
+{
+    std::string why;
+    if (!openDevice(&why)) {
+        // No sound device: the dummy driver plays into nothing, and the game runs on.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        std::string dummyWhy;
+        if (!openDevice(&dummyWhy)) {
+            if (error) *error = "audio: " + why + "; dummy driver: " + dummyWhy;
+            return nullptr;
+        }
+    }
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kTrackChannels);
+
+    auto impl = std::make_unique<Impl>();
+    for (auto& [name, sample] : sounds) {
+        if (Mix_Chunk* c = chunkOf(sample)) impl->chunks.emplace(name, c);
+    }
+    Impl* m = impl.get();
+    for (LaterSample& l : later) {
+        if (!l.make) continue;
+        m->makers.emplace_back([m, name = std::move(l.name), make = std::move(l.make)] {
+            Mix_Chunk* c = chunkOf(make());
+            if (!c) return;
+            std::lock_guard lock(m->mutex);
+            m->chunks.emplace(name, c);
+            if (m->looping.contains(name)) m->startLoop(name);
+        });
+    }
+    return std::unique_ptr<MixerAudio>(new MixerAudio(std::move(impl)));
+}
+
+MixerAudio::MixerAudio(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MixerAudio::~MixerAudio() = default;
+
+void MixerAudio::play(std::string_view sound)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->paused) return;
+    auto it = impl_->chunks.find(sound);
+    // With every effect channel busy the newest sound is simply not heard.
+    if (it != impl_->chunks.end()) Mix_PlayChannel(-1, it->second, 0);
+}
+
+void MixerAudio::loop(std::string_view track)
+{
+    std::lock_guard lock(impl_->mutex);
+    const std::string name(track);
+    impl_->looping.insert(name);
+    impl_->startLoop(name);
+}
+
+void MixerAudio::stop(std::string_view track)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->looping.find(track); it != impl_->looping.end()) impl_->looping.erase(it);
+    if (auto it = impl_->channels.find(track); it != impl_->channels.end()) Mix_HaltChannel(it->second);
+}
+
+bool MixerAudio::playing(std::string_view track) const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->looping.find(track) != impl_->looping.end();
+}
+
+void MixerAudio::pause(bool paused)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->paused == paused) return;
+    impl_->paused = paused;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+void MixerAudio::waitForLater()
+{
+    for (std::thread& t : impl_->makers) {
+        if (t.joinable()) t.join();
+    }
+}
+
+}  // namespace rt::sdl

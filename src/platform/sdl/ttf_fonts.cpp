@@ -1,0 +1,99 @@
+#include "platform/sdl/fonts_impl.hpp"
+
+namespace rt::sdl {
+
+namespace {
+// Texts that change every frame (distances, scores) would otherwise pile up.
+constexpr std::size_t kMaxWidthsPerFace = 8192;
+}  // namespace
+
+TtfFonts::Impl::~Impl()
+{
+    for (Face& f : faces) {
+        for (auto& [size, font] : f.rendering) {
+            if (font != f.measure) TTF_CloseFont(font);
+        }
+        TTF_CloseFont(f.measure);
+    }
+}
+
+int TtfFonts::Impl::faceOf(std::string_view name) const
+{
+    auto it = byName.find(name);
+    return it == byName.end() ? 0 : it->second;
+}
+
+double TtfFonts::Impl::width(int face, std::string_view text) const
+{
+    const Face& f = faces[face];
+    if (text.empty()) return 0;
+    if (auto it = f.widths.find(text); it != f.widths.end()) return it->second;
+    if (f.widths.size() >= kMaxWidthsPerFace) f.widths.clear();
+    int w = 0, h = 0;
+    const std::string s(text);
+    if (TTF_SizeUTF8(f.measure, s.c_str(), &w, &h) != 0) w = 0;
+    f.widths.emplace(s, static_cast<double>(w));
+    return w;
+}
+
+TTF_Font* TtfFonts::Impl::at(int face, int pixelSize)
+{
+    Face& f = faces[face];
+    if (pixelSize == f.size) return f.measure;
+    auto it = f.rendering.find(pixelSize);
+    if (it != f.rendering.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(f.file.c_str(), pixelSize);
+    f.rendering.emplace(pixelSize, font);
+    return font;
+}
+
+std::unique_ptr<TtfFonts> TtfFonts::open(const std::vector<FontSpec>& specs, std::string* error)
+{
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        if (error) *error = std::string("SDL_ttf: ") + TTF_GetError();
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    std::vector<const FontSpec*> failed;
+    for (const FontSpec& wanted : specs) {
+        const int size = std::max(wanted.size, 1);
+        TTF_Font* font = TTF_OpenFont(wanted.file.c_str(), size);
+        if (!font) {
+            impl->warnings.push_back(wanted.name + ": " + wanted.file + ": " + TTF_GetError());
+            failed.push_back(&wanted);
+            continue;
+        }
+        Impl::Face face;
+        face.name = wanted.name;
+        face.file = wanted.file;
+        face.size = size;
+        face.measure = font;
+        face.lineHeight = TTF_FontHeight(font);
+        impl->byName.emplace(wanted.name, static_cast<int>(impl->faces.size()));
+        impl->faces.push_back(std::move(face));
+    }
+    if (impl->faces.empty()) {
+        if (error) {
+            *error = "no font opens";
+            for (const std::string& w : impl->warnings) *error += "; " + w;
+        }
+        return nullptr;
+    }
+    // A font that did not open still has its name: it is drawn in the first face.
+    for (const FontSpec* lost : failed) impl->byName.emplace(lost->name, 0);
+    return std::unique_ptr<TtfFonts>(new TtfFonts(std::move(impl)));
+}
+
+TtfFonts::TtfFonts(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TtfFonts::~TtfFonts() = default;
+
+double TtfFonts::width(std::string_view font, std::string_view text) const
+{
+    return impl_->width(impl_->faceOf(font), text);
+}
+
+double TtfFonts::lineHeight(std::string_view font) const { return impl_->faces[impl_->faceOf(font)].lineHeight; }
+
+const std::vector<std::string>& TtfFonts::warnings() const { return impl_->warnings; }
+
+}  // namespace rt::sdl

@@ -1,0 +1,285 @@
+#include "platform/sdl/backend.hpp"
+#include "platform/sdl/letterbox.hpp"
+#include "platform/sdl/pointer_queue.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt::sdl {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60;
+// A stall (a dragged window, a slow disk) costs at most this many steps at once.
+constexpr double kMaxBacklog = 5 * kStep;
+// Looks moved into the atlas after each present while the rest are rasterized.
+constexpr int kLooksPerFrame = 6;
+// A new size is rasterized for once the window has stopped changing for this long.
+constexpr double kResizeSettle = 0.25;
+
+}  // namespace
+
+struct Window::Impl {
+    ~Impl()
+    {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Letterbox box() const
+    {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        return Letterbox::fit(ow, oh);
+    }
+
+    // Window coordinates (points) to output pixels: they differ on HiDPI screens.
+    void toOutput(double& x, double& y) const
+    {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        if (ww > 0) x *= static_cast<double>(ow) / ww;
+        if (wh > 0) y *= static_cast<double>(oh) / wh;
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool vsync = false;
+};
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error)
+{
+    // One tap, one event: touches do not also arrive as mouse clicks, nor clicks as touches.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!initHeadless(error)) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(config.width, 1), std::max(config.height, 1),
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window) {
+        if (error) *error = std::string("window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(impl->window, 120, 240);
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+        if (error) *error = std::string("renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(impl->renderer, &info) == 0) impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+SDL_Renderer* Window::renderer() const { return impl_->renderer; }
+
+double Window::pixelScale() const { return impl_->box().scale; }
+
+void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio)
+{
+    Impl& w = *impl_;
+    PointerQueue pointer;
+    bool quit = false;
+    bool background = false, minimized = false, focusLost = false, suspended = false;
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
+    bool videoShown = false, videoPaused = false;
+    bool repaint = false;
+
+    const auto press = [&](double x, double y) {
+        const PointerInput p = w.box().toView(x, y, true);
+        if (video && video->showing() && videoCloseHit(p.x, p.y)) video->close();
+        pointer.press(p.x, p.y);
+    };
+    const auto release = [&](double x, double y) {
+        const PointerInput p = w.box().toView(x, y, false);
+        pointer.release(p.x, p.y);
+    };
+    const auto move = [&](double x, double y) {
+        const PointerInput p = w.box().toView(x, y, false);
+        pointer.move(p.x, p.y);
+    };
+    const auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: quit = true; break;
+        case SDL_APP_WILLENTERBACKGROUND: background = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: background = false; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: minimized = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: minimized = false; break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: repaint = true; break;
+            default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            double x = e.button.x, y = e.button.y;
+            w.toOutput(x, y);
+            if (e.type == SDL_MOUSEBUTTONDOWN) press(x, y);
+            else release(x, y);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            double x = e.motion.x, y = e.motion.y;
+            w.toOutput(x, y);
+            move(x, y);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // The first finger down is the pointer until it lifts; others are ignored.
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+            const double x = e.tfinger.x * ow, y = e.tfinger.y * oh;
+            if (e.type == SDL_FINGERDOWN && !fingerDown) {
+                fingerDown = true;
+                finger = e.tfinger.fingerId;
+                press(x, y);
+            } else if (fingerDown && e.tfinger.fingerId == finger) {
+                if (e.type == SDL_FINGERUP) {
+                    fingerDown = false;
+                    release(x, y);
+                } else if (e.type == SDL_FINGERMOTION) {
+                    move(x, y);
+                }
+            }
+            break;
+        }
+        default: break;
+        }
+    };
+
+    const auto present = [&] {
+        const Point c = host.viewCentre();
+        painter.paint(host.draws(), c.x, c.y);
+        if (video && video->showing()) painter.paintVideo(video->progress(), video->elapsed() * 60);
+        SDL_RenderPresent(w.renderer);
+    };
+
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
+    double prev = seconds();
+    double backlog = kStep;  // the first frame is stepped before it is shown
+    // Without a working vsync the loop sleeps instead of presenting frames nobody asked for.
+    bool throttle = !w.vsync;
+    int fastLoops = 0;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+    double resizedAt = -1;
+
+    while (true) {
+        // Taps made while the video is up are the video's, even if it closes on the first.
+        if (video && video->showing()) videoShown = true;
+        SDL_Event e;
+        if (suspended && SDL_WaitEventTimeout(&e, 100)) handle(e);
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit) break;
+
+        const bool away = background || minimized || focusLost;
+        if (away != suspended) {
+            suspended = away;
+            pointer.reset();
+            if (suspended) {
+                host.suspend();
+                if (audio) audio->pause(true);
+            } else {
+                if (audio) audio->pause(false);
+                host.resume();
+                backlog = 0;
+            }
+        }
+        const double now = seconds();
+        double dt = now - prev;
+        prev = now;
+        if (suspended) {
+            // Still on screen behind another window: keep the last frame there.
+            if (!minimized && !background && repaint) present();
+            repaint = false;
+            continue;
+        }
+
+        int nw = 0, nh = 0;
+        SDL_GetRendererOutputSize(w.renderer, &nw, &nh);
+        if (nw != ow || nh != oh) {
+            ow = nw;
+            oh = nh;
+            resizedAt = now;
+            repaint = true;
+        }
+        if (resizedAt >= 0 && now - resizedAt > kResizeSettle) {
+            painter.setPixelScale(Letterbox::fit(ow, oh).scale);
+            resizedAt = -1;
+        }
+
+        if (video && video->showing()) {
+            // The video holds the screen: the game waits and its music with it.
+            if (!videoPaused && audio) audio->pause(true);
+            videoPaused = true;
+            pointer.swallowUntilRelease();
+            video->advance(std::min(dt, 0.1));
+            backlog = 0;
+            present();
+            painter.prepareSome(kLooksPerFrame);
+            if (throttle) SDL_Delay(1);
+            continue;
+        }
+        if (videoShown) {
+            videoShown = false;
+            pointer.swallowUntilRelease();
+            if (videoPaused && audio) audio->pause(false);
+            videoPaused = false;
+            dt = 0;
+        }
+
+        // A vsync period close to a step is taken as exactly one, so steps do not beat
+        // against the display.
+        if (!throttle && std::abs(dt - kStep) < 0.0005) dt = kStep;
+        backlog = std::min(backlog + dt, kMaxBacklog);
+        int steps = 0;
+        while (backlog >= kStep && !(video && video->showing())) {
+            host.step(pointer.next());
+            backlog -= kStep;
+            ++steps;
+        }
+        if (steps > 0 || repaint || !throttle) {
+            present();
+            repaint = false;
+        } else {
+            SDL_Delay(1);
+        }
+        painter.prepareSome(kLooksPerFrame);
+
+        if (!throttle) {
+            // Presents that do not wait for the display mean vsync is not there after all.
+            fastLoops = seconds() - now < 0.004 ? fastLoops + 1 : 0;
+            if (fastLoops > 30) throttle = true;
+        }
+    }
+    if (!suspended) host.suspend();
+}
+
+}  // namespace rt::sdl
