@@ -277,7 +277,7 @@ TEST(SdlPainter, RasterizesAgainForANewDensityAndKeepsDrawingMeanwhile)
 
 TEST(SdlPainter, PreparesTheNamedLooksAtOnceAndTheRestInTheBackground)
 {
-    Scene scene(450, 900);  // the default window: below the density that takes a preview
+    Scene scene(300, 600);  // a density at which the looks are as quick to make as a preview
     scene.painter->prepare({"tile"});
     EXPECT_EQ(scene.painter->stats().looksReady, 1);
     int calls = 0;
