@@ -31,16 +31,16 @@ Assets& assets()
 
 // Google Benchmark enters a benchmark several times; the pictures are made once.
 struct KeptSoftware {
-        KeptSoftware()
-            : surface(SDL_CreateRGBSurfaceWithFormat(0, 600, 1200, 32, SDL_PIXELFORMAT_ARGB8888)),
-              renderer(SDL_CreateSoftwareRenderer(surface)),
-              painter(renderer, assets().looks, drawbench::assets() / "looks", *assets().fonts, 1.0)
-        {
-            while (painter.prepareSome(64)) SDL_Delay(1);
-        }
-        SDL_Surface* surface;
-        SDL_Renderer* renderer;
-        rt::sdl::Painter painter;
+    KeptSoftware()
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, 600, 1200, 32, SDL_PIXELFORMAT_ARGB8888)),
+          renderer(SDL_CreateSoftwareRenderer(surface)),
+          painter(renderer, assets().looks, drawbench::assets() / "looks", *assets().fonts, 1.0)
+    {
+        while (painter.prepareSome(64)) SDL_Delay(1);
+    }
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    rt::sdl::Painter painter;
 };
 
 KeptSoftware& software()
@@ -102,7 +102,8 @@ void BM_FrameSoftwareRenderer(benchmark::State& state)
         sw.painter.paint(frame, 300, 600);
         SDL_RenderFlush(sw.renderer);
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["calls"] = static_cast<double>(frame.size());
 }
 BENCHMARK(BM_FrameSoftwareRenderer)->Unit(benchmark::kMillisecond);
@@ -119,7 +120,8 @@ void BM_FrameWindow(benchmark::State& state)
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(window->renderer(), &info);
     state.SetLabel(info.name);
-    rt::sdl::Painter painter(window->renderer(), a.looks, drawbench::assets() / "looks", *a.fonts, window->pixelScale());
+    rt::sdl::Painter painter(window->renderer(), a.looks, drawbench::assets() / "looks", *a.fonts,
+                             window->pixelScale());
     const auto frame = drawbench::typicalFrame(a.looks);
     readyAll(painter);
     painter.paint(frame, 300, 600);
@@ -129,7 +131,8 @@ void BM_FrameWindow(benchmark::State& state)
         painter.paint(frame, 300, 600);
         SDL_RenderPresent(window->renderer());
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["pixelScale"] = window->pixelScale();
 }
 BENCHMARK(BM_FrameWindow)->Args({450, 900})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();

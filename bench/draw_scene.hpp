@@ -12,7 +12,10 @@
 
 namespace drawbench {
 
-inline std::filesystem::path assets() { return JETFALL_ASSETS_DIR; }
+inline std::filesystem::path assets()
+{
+    return JETFALL_ASSETS_DIR;
+}
 
 inline std::vector<rt::sdl::FontSpec> fontSpecs()
 {

@@ -16,13 +16,13 @@ struct Entry {
 // Comfortaa's round letters for the big numbers and titles, DejaVu where a text is
 // long or must stay narrow (HUD lines, tutorial, leaderboard rows).
 constexpr Entry kFonts[] = {
-    {"font0", "Comfortaa-Bold.ttf", 64, true},           // the side countdown
-    {"font01", "DejaVuSans-Bold.ttf", 26, true},         // HUD lines, counters, hints
-    {"font3", "Comfortaa-Bold.ttf", 30, true},           // shield digit, bonus counts, score prompt
-    {"font4", "DejaVuSansCondensed.ttf", 30, false},     // nickname, leaderboard, shop texts
-    {"font5", "Comfortaa-Bold.ttf", 36, true},           // loading text, shop counts
+    {"font0", "Comfortaa-Bold.ttf", 64, true},             // the side countdown
+    {"font01", "DejaVuSans-Bold.ttf", 26, true},           // HUD lines, counters, hints
+    {"font3", "Comfortaa-Bold.ttf", 30, true},             // shield digit, bonus counts, score prompt
+    {"font4", "DejaVuSansCondensed.ttf", 30, false},       // nickname, leaderboard, shop texts
+    {"font5", "Comfortaa-Bold.ttf", 36, true},             // loading text, shop counts
     {"font41", "DejaVuSansCondensed-Bold.ttf", 26, true},  // tutorial texts
-    {"font011", "Comfortaa-Bold.ttf", 40, true},         // the roulette's prize line
+    {"font011", "Comfortaa-Bold.ttf", 40, true},           // the roulette's prize line
 };
 
 std::string find(const std::vector<std::filesystem::path>& folders, const char* face)

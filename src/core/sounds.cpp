@@ -81,8 +81,8 @@ std::vector<double> jet()
 }
 
 // A falling sine body with a filtered noise knock on top.
-std::vector<double> thud(double seconds, double f0, double f1, double bodyDecay, double knockCutoff,
-                         double knockLevel, double overtone, std::uint32_t seed)
+std::vector<double> thud(double seconds, double f0, double f1, double bodyDecay, double knockCutoff, double knockLevel,
+                         double overtone, std::uint32_t seed)
 {
     const auto n = static_cast<std::size_t>(seconds * kRate);
     std::vector<double> v(n);
@@ -172,7 +172,10 @@ private:
     std::array<float, kTable + 1> sine_{};
 };
 
-double midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double midi(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 }  // namespace
 
@@ -191,7 +194,8 @@ Pcm musicLoop()
     std::vector<float> pads(n, 0.0f), arp(n, 0.0f);
 
     // A minor, drifting: Am9, Fmaj7, Cmaj7, G6.
-    const std::array<std::array<int, 4>, 4> chords{{{57, 60, 64, 71}, {53, 57, 64, 67}, {55, 60, 64, 71}, {55, 59, 62, 64}}};
+    const std::array<std::array<int, 4>, 4> chords{
+        {{57, 60, 64, 71}, {53, 57, 64, 67}, {55, 60, 64, 71}, {55, 59, 62, 64}}};
     const std::array<int, 4> roots{45, 41, 48, 43};
     // The arpeggio walks the chord an octave up, with rests to breathe.
     const std::array<int, 16> pattern{0, 1, 2, 3, 2, -1, 1, 2, 3, -1, 2, 1, 0, -1, 2, -1};
@@ -204,7 +208,8 @@ Pcm musicLoop()
             loop.note(pads, t0 - 0.6, kChord, 2.4, 3.2, midi(note), 0.10, 0,
                       {{{1 / detune, 1.0f}, {detune, 1.0f}, {2.0f, 0.3f}}});
         }
-        loop.note(pads, t0, kChord - 0.5, 0.8, 2.5, midi(roots[c]), 0.22, 0, {{{1.0f, 1.0f}, {2.0f, 0.12f}, {3.0f, 0}}});
+        loop.note(pads, t0, kChord - 0.5, 0.8, 2.5, midi(roots[c]), 0.22, 0,
+                  {{{1.0f, 1.0f}, {2.0f, 0.12f}, {3.0f, 0}}});
         for (std::size_t k = 0; k < pattern.size(); ++k) {
             if (pattern[k] < 0) continue;
             const double start = t0 + static_cast<double>(k) * (kChord / 16);

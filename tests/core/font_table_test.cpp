@@ -65,7 +65,7 @@ TEST(FontTable, TheLongestTextsOfTheScreensFitTheView)
     };
     const Case cases[] = {
         {"font01", "до корабля: 1234.56", 480, 480, 1},  // the HUD's top-left line, left of the hit points
-        {"font01", "попыток: 12345", -1, 290, 1},          // right of the view's middle
+        {"font01", "попыток: 12345", -1, 290, 1},        // right of the view's middle
         {"font011", "Бонус получен!", 470, 470, 1},
         {"font4", "10. Космонавт_2000 - 123456", 480, 545, 1},  // a leaderboard row from x 55
         {"font3", "ваш счет 12345.67. Отправить на сервер?", 480, 480, 2},

@@ -62,7 +62,8 @@ TEST(SoundSynth, TheMusicLoopsWithoutASeamAndKeepsItsLevel)
     EXPECT_GE(seconds, 20);
     EXPECT_LE(seconds, 40);
     int biggestStep = 0;
-    for (std::size_t i = 1; i < music.size(); ++i) biggestStep = std::max(biggestStep, std::abs(music[i] - music[i - 1]));
+    for (std::size_t i = 1; i < music.size(); ++i)
+        biggestStep = std::max(biggestStep, std::abs(music[i] - music[i - 1]));
     // From the last sample back to the first is no bigger a step than any inside.
     EXPECT_LE(std::abs(music.back() - music.front()), biggestStep);
     // No fade at either end: the first and last seconds are as loud as the middle.

@@ -84,25 +84,30 @@ public:
         std::string error;
         if (!rt::sdl::initHeadless(&error)) ADD_FAILURE() << error;
         const auto& d = dir.path();
-        writeFile(d / "block.svg", svg(40, 20, "<rect width='20' height='20' fill='#ff0000'/>"
-                                               "<rect x='20' width='20' height='20' fill='#0000ff'/>"));
-        writeFile(d / "tile.svg", svg(100, 100, "<rect width='50' height='50' fill='#ff0000'/>"
-                                                "<rect x='50' width='50' height='50' fill='#00ff00'/>"
-                                                "<rect y='50' width='50' height='50' fill='#0000ff'/>"
-                                                "<rect x='50' y='50' width='50' height='50' fill='#ffff00'/>"));
-        writeFile(d / "strip.svg", svg(30, 10, "<rect width='10' height='10' fill='#ff0000'/>"
-                                               "<rect x='10' width='10' height='10' fill='#00ff00'/>"
-                                               "<rect x='20' width='10' height='10' fill='#0000ff'/>"));
+        writeFile(d / "block.svg", svg(40, 20,
+                                       "<rect width='20' height='20' fill='#ff0000'/>"
+                                       "<rect x='20' width='20' height='20' fill='#0000ff'/>"));
+        writeFile(d / "tile.svg", svg(100, 100,
+                                      "<rect width='50' height='50' fill='#ff0000'/>"
+                                      "<rect x='50' width='50' height='50' fill='#00ff00'/>"
+                                      "<rect y='50' width='50' height='50' fill='#0000ff'/>"
+                                      "<rect x='50' y='50' width='50' height='50' fill='#ffff00'/>"));
+        writeFile(d / "strip.svg", svg(30, 10,
+                                       "<rect width='10' height='10' fill='#ff0000'/>"
+                                       "<rect x='10' width='10' height='10' fill='#00ff00'/>"
+                                       "<rect x='20' width='10' height='10' fill='#0000ff'/>"));
         writeFile(d / "white.svg", svg(20, 20, "<rect width='20' height='20' fill='#ffffff'/>"));
         // Frames large enough to be rasterized one by one, with the view box written in
         // each of the ways an SVG may put it.
-        writeFile(d / "bigstrip.svg", svg(900, 300, "<rect width='300' height='300' fill='#ff0000'/>"
-                                                    "<rect x='300' width='300' height='300' fill='#00ff00'/>"
-                                                    "<rect x='600' width='300' height='300' fill='#0000ff'/>"));
-        writeFile(d / "bigstrip_nobox.svg",
-                  "<svg xmlns='http://www.w3.org/2000/svg' width='900px' height='300px'>"
-                  "<rect width='300' height='300' fill='#ff0000'/><rect x='300' width='300' height='300' fill='#00ff00'/>"
-                  "<rect x='600' width='300' height='300' fill='#0000ff'/></svg>");
+        writeFile(d / "bigstrip.svg", svg(900, 300,
+                                          "<rect width='300' height='300' fill='#ff0000'/>"
+                                          "<rect x='300' width='300' height='300' fill='#00ff00'/>"
+                                          "<rect x='600' width='300' height='300' fill='#0000ff'/>"));
+        writeFile(
+            d / "bigstrip_nobox.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='900px' height='300px'>"
+            "<rect width='300' height='300' fill='#ff0000'/><rect x='300' width='300' height='300' fill='#00ff00'/>"
+            "<rect x='600' width='300' height='300' fill='#0000ff'/></svg>");
         writeFile(d / "bigstrip_offset.svg",
                   "<?xml version='1.0'?>\n<svg viewBox='100,50,900,300' xmlns='http://www.w3.org/2000/svg'>"
                   "<rect x='100' y='50' width='300' height='300' fill='#ff0000'/>"
@@ -113,7 +118,8 @@ public:
         looks.add(look("strip", 10, 10, 5, 5, 3));
         looks.add(look("white", 20, 20, 10, 10));
         looks.add(look("missing", 30, 30, 15, 15));
-        for (const char* name : {"bigstrip", "bigstrip_nobox", "bigstrip_offset"}) looks.add(look(name, 300, 300, 150, 150, 3));
+        for (const char* name : {"bigstrip", "bigstrip_nobox", "bigstrip_offset"})
+            looks.add(look(name, 300, 300, 150, 150, 3));
         fonts = rt::sdl::TtfFonts::open(fontSpecs(), &error);
         if (!fonts) ADD_FAILURE() << error;
         resize(width, height);
@@ -145,7 +151,8 @@ public:
 
     Rgb at(int x, int y) const
     {
-        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
         const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
     }
@@ -163,7 +170,10 @@ inline bool near(Rgb a, Rgb b, int tolerance = 40)
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-inline void PrintTo(const Rgb& c, std::ostream* os) { *os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+inline void PrintTo(const Rgb& c, std::ostream* os)
+{
+    *os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 constexpr Rgb kBlackPx{0, 0, 0}, kRedPx{255, 0, 0}, kGreenPx{0, 255, 0}, kBluePx{0, 0, 255}, kYellowPx{255, 255, 0},
     kWhitePx{255, 255, 255};

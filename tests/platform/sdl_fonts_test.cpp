@@ -97,7 +97,8 @@ TEST(SdlTextCache, EvictionNeverDropsALineDrawnInTheLastFrame)
     EXPECT_LE(scene.painter->stats().textCached, 2048);
     // The lines of the last frame are still there.
     std::vector<DrawCall> again{text("всегда на экране", 10, 10)};
-    for (int i = 0; i < kPerFrame; ++i) again.push_back(text(std::to_string((kFrames - 1) * kPerFrame + i), 10, 40 + i * 10));
+    for (int i = 0; i < kPerFrame; ++i)
+        again.push_back(text(std::to_string((kFrames - 1) * kPerFrame + i), 10, 40 + i * 10));
     scene.paint(again);
     EXPECT_EQ(scene.painter->stats().textRasterized, static_cast<std::uint64_t>(kFrames * kPerFrame + 1));
 }

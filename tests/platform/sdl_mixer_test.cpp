@@ -28,8 +28,10 @@ public:
     }
     ~EnvVar()
     {
-        if (old_.empty()) unsetenv(name_);
-        else setenv(name_, old_.c_str(), 1);
+        if (old_.empty())
+            unsetenv(name_);
+        else
+            setenv(name_, old_.c_str(), 1);
     }
 
 private:
@@ -45,7 +47,8 @@ TEST(SdlMixer, PlaysEffectsAndLoopsATrackMadeLater)
     std::atomic<bool> release{false};
     std::string error;
     auto audio = rt::sdl::MixerAudio::open({{"pshsh", tone(0.25)}, {"hit1", tone(0.3)}},
-                                           {{"fon1", [&] {
+                                           {{"fon1",
+                                             [&] {
                                                  while (!release) SDL_Delay(1);
                                                  return tone(2);
                                              }}},
@@ -63,7 +66,7 @@ TEST(SdlMixer, PlaysEffectsAndLoopsATrackMadeLater)
     audio->waitForLater();
     EXPECT_TRUE(audio->playing("fon1"));
     EXPECT_EQ(Mix_Playing(0), 1);  // the first track channel carries it now
-    audio->loop("fon1");  // already looping: it goes on
+    audio->loop("fon1");           // already looping: it goes on
     EXPECT_TRUE(audio->playing("fon1"));
 
     audio->pause(true);

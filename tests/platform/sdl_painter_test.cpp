@@ -84,7 +84,8 @@ TEST(SdlPainter, TilesTheBackgroundFromTheRoomOrigin)
     EXPECT_TRUE(near(scene.at(10, 10), kRedPx));
     EXPECT_TRUE(near(scene.at(60, 60), kYellowPx));
     // A view thrown absurdly far still paints (and returns).
-    for (double far : {1e20, -1e20, std::nan("")}) scene.paint({BackgroundCall{"tile"}, sprite("white", far, far)}, far, far);
+    for (double far : {1e20, -1e20, std::nan("")})
+        scene.paint({BackgroundCall{"tile"}, sprite("white", far, far)}, far, far);
 }
 
 TEST(SdlPainter, PicksTheFrameByFloorModuloTheFrameCount)
@@ -93,8 +94,8 @@ TEST(SdlPainter, PicksTheFrameByFloorModuloTheFrameCount)
         double frame;
         Rgb colour;
     };
-    const Case cases[] = {{0, kRedPx}, {0.99, kRedPx}, {1.9, kGreenPx}, {4.2, kGreenPx},
-                          {5, kBluePx}, {-1, kBluePx}, {-3.5, kBluePx}, {-2, kGreenPx}, {3e12 + 2, kBluePx}};
+    const Case cases[] = {{0, kRedPx},   {0.99, kRedPx},  {1.9, kGreenPx}, {4.2, kGreenPx},    {5, kBluePx},
+                          {-1, kBluePx}, {-3.5, kBluePx}, {-2, kGreenPx},  {3e12 + 2, kBluePx}};
     Scene scene;
     for (const Case& c : cases) {
         SpriteCall s = sprite("strip", 100, 100);
@@ -116,7 +117,8 @@ TEST(SdlPainter, RasterizesLargeFramesOneByOneWhateverTheViewBox)
             scene.paint({s});
             // Its whole square in its own colour, up to the edges.
             for (auto [x, y] : {std::pair{300, 600}, {153, 453}, {447, 747}}) {
-                EXPECT_TRUE(near(scene.at(x, y), colours[frame])) << name << " frame " << frame << " at " << x << "," << y;
+                EXPECT_TRUE(near(scene.at(x, y), colours[frame]))
+                    << name << " frame " << frame << " at " << x << "," << y;
             }
             EXPECT_TRUE(near(scene.at(300, 447), kBlackPx)) << name << " frame " << frame;
         }
@@ -131,8 +133,9 @@ TEST(SdlPainter, TintsByColourWithRedInTheLowByteAndFadesByAlpha)
         double alpha;
         Rgb expect;
     };
-    const Case cases[] = {{0x0000FF, 1, kRedPx},  {0xFF0000, 1, kBluePx},         {0x00FF00, 1, kGreenPx},
-                          {0xFFFFFF, 0.5, {128, 128, 128}}, {0x00FFFF, 1, kYellowPx}, {0xFFFFFF, 0, kBlackPx}};
+    const Case cases[] = {{0x0000FF, 1, kRedPx},    {0xFF0000, 1, kBluePx},
+                          {0x00FF00, 1, kGreenPx},  {0xFFFFFF, 0.5, {128, 128, 128}},
+                          {0x00FFFF, 1, kYellowPx}, {0xFFFFFF, 0, kBlackPx}};
     Scene scene;
     for (const Case& c : cases) {
         SpriteCall s = sprite("white", 100, 100);
@@ -151,15 +154,15 @@ TEST(SdlPainter, TurnsCounterClockwiseAndMirrorsAboutTheOrigin)
         int nearPx[2], farPx[2];
     };
     const Case cases[] = {
-        {0, 1, 1, {305, 600}, {335, 600}},     // pointing right
-        {90, 1, 1, {300, 595}, {300, 565}},    // counter-clockwise: up
-        {-90, 1, 1, {300, 605}, {300, 635}},   // down
-        {180, 1, 1, {295, 600}, {265, 600}},   // left
-        {0, -1, 1, {295, 600}, {265, 600}},    // mirrored: left
-        {90, -1, 1, {300, 605}, {300, 635}},   // mirrored, then turned: down
-        {0, 1, -1, {305, 600}, {335, 600}},    // flipped about its middle: in place
-        {0, 2, 2, {335, 600}, {365, 600}},     // twice as long
-        {450, 1, 1, {300, 595}, {300, 565}},   // whole turns do not matter
+        {0, 1, 1, {305, 600}, {335, 600}},    // pointing right
+        {90, 1, 1, {300, 595}, {300, 565}},   // counter-clockwise: up
+        {-90, 1, 1, {300, 605}, {300, 635}},  // down
+        {180, 1, 1, {295, 600}, {265, 600}},  // left
+        {0, -1, 1, {295, 600}, {265, 600}},   // mirrored: left
+        {90, -1, 1, {300, 605}, {300, 635}},  // mirrored, then turned: down
+        {0, 1, -1, {305, 600}, {335, 600}},   // flipped about its middle: in place
+        {0, 2, 2, {335, 600}, {365, 600}},    // twice as long
+        {450, 1, 1, {300, 595}, {300, 565}},  // whole turns do not matter
     };
     Scene scene;
     for (const Case& c : cases) {

@@ -52,13 +52,18 @@ Raster placeholder(const Look& look, int count, double scale, int maxSide)
             for (int x = 0; x < w; ++x) {
                 const bool border = x < edge || y < edge || x >= w - edge || y >= h - edge;
                 const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
-                const bool cross = std::abs(u - v) * std::min(w, h) < edge || std::abs(u + v - 1) * std::min(w, h) < edge;
+                const bool cross =
+                    std::abs(u - v) * std::min(w, h) < edge || std::abs(u + v - 1) * std::min(w, h) < edge;
                 const bool stripe = ((x + y) / std::max(edge * 3, 6)) % 2 == 0;
                 std::uint32_t c = 0;
-                if (border || cross) c = 0xFFFF00FF;
-                else if (stripe) c = 0x90FF00FF;
-                else c = 0x60200020;
-                f.pixels[static_cast<std::size_t>(y + b) * static_cast<std::size_t>(pw) + static_cast<std::size_t>(x + b)] = c;
+                if (border || cross)
+                    c = 0xFFFF00FF;
+                else if (stripe)
+                    c = 0x90FF00FF;
+                else
+                    c = 0x60200020;
+                f.pixels[static_cast<std::size_t>(y + b) * static_cast<std::size_t>(pw) +
+                         static_cast<std::size_t>(x + b)] = c;
             }
         }
         r.frames.push_back(std::move(f));
@@ -137,8 +142,7 @@ std::optional<std::string> narrowed(const std::string& svg, int first, int count
 
 }  // namespace
 
-Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale,
-                       int maxFrameSide)
+Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide)
 {
     const int frames = std::max(look.frames, 1);
     count = std::clamp(count, 1, frames - std::clamp(first, 0, frames - 1));

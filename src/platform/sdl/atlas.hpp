@@ -38,8 +38,7 @@ constexpr int kAtlasBorder = 2;
 
 // Rasterizes frames [first, first + count) of a look from its SVG text at a pixel scale.
 // Never fails: a missing or unreadable picture gives placeholders.
-Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale,
-                       int maxFrameSide);
+Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide);
 
 class Atlas {
 public:

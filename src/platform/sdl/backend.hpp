@@ -24,9 +24,9 @@ namespace rt::sdl {
 bool initHeadless(std::string* error);
 
 struct FontSpec {
-    std::string name;   // the game's font name, e.g. "font01"
-    std::string file;   // a .ttf/.otf path
-    int size = 24;      // in view pixels
+    std::string name;  // the game's font name, e.g. "font01"
+    std::string file;  // a .ttf/.otf path
+    int size = 24;     // in view pixels
 };
 
 // Named fonts through SDL2_ttf. Sizes are measured at view scale so wrapping is the
@@ -122,8 +122,8 @@ bool saveScreenshot(const std::vector<DrawCall>& calls, double viewX, double vie
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
-    virtual void step(const PointerInput& pointer) = 0;          // one 60 Hz frame
-    virtual const std::vector<DrawCall>& draws() const = 0;     // the last frame's
+    virtual void step(const PointerInput& pointer) = 0;      // one 60 Hz frame
+    virtual const std::vector<DrawCall>& draws() const = 0;  // the last frame's
     virtual Point viewCentre() const = 0;
     virtual void suspend() = 0;  // the game leaves the foreground or is about to close
     virtual void resume() {}

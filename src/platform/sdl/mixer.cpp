@@ -184,8 +184,10 @@ void MixerAudio::pause(bool paused)
     std::lock_guard lock(impl_->mutex);
     if (impl_->paused == paused) return;
     impl_->paused = paused;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void MixerAudio::waitForLater()

@@ -37,7 +37,12 @@ struct Transform {
 
 struct Painter::Impl {
     Impl(SDL_Renderer* r, const LookTable& l, std::filesystem::path d, TtfFonts& f, double scale)
-        : renderer(r), looks(l), dir(std::move(d)), metrics(f), fonts(f.impl()), lines(r, f.impl()),
+        : renderer(r),
+          looks(l),
+          dir(std::move(d)),
+          metrics(f),
+          fonts(f.impl()),
+          lines(r, f.impl()),
           atlas(std::make_unique<Atlas>(r, l, dir, scale))
     {
     }
@@ -204,8 +209,8 @@ namespace {
 // Texts that differ only in where they stand: the outline copies of an outlined text.
 bool sameLook(const TextCall& a, const TextCall& b)
 {
-    return a.text == b.text && a.font == b.font && a.colour == b.colour && a.alpha == b.alpha &&
-           a.halign == b.halign && a.valign == b.valign && a.lineSpacing == b.lineSpacing && a.width == b.width;
+    return a.text == b.text && a.font == b.font && a.colour == b.colour && a.alpha == b.alpha && a.halign == b.halign &&
+           a.valign == b.valign && a.lineSpacing == b.lineSpacing && a.width == b.width;
 }
 
 }  // namespace
@@ -233,8 +238,10 @@ void Painter::Impl::drawTexts(const Transform& t, const TextCall* const* run, st
             // edge (or the centre) where the layout put it, on whole pixels for sharp glyphs.
             const double left = line.x + ox;
             double x = t.x(left);
-            if (call.halign == HAlign::Center) x = t.x(left + line.width / 2) - img.w / 2.0;
-            else if (call.halign == HAlign::Right) x = t.x(left + line.width) - img.w;
+            if (call.halign == HAlign::Center)
+                x = t.x(left + line.width / 2) - img.w / 2.0;
+            else if (call.halign == HAlign::Right)
+                x = t.x(left + line.width) - img.w;
             const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(t.y(line.y + oy))), img.w,
                                img.h};
             SDL_RenderCopy(renderer, img.texture, nullptr, &dst);
@@ -344,7 +351,10 @@ void Painter::setPixelScale(double pixelScale)
     impl_->next = std::make_unique<Atlas>(impl_->renderer, impl_->looks, impl_->dir, pixelScale);
 }
 
-double Painter::pixelScale() const { return impl_->next ? impl_->next->scale() : impl_->atlas->scale(); }
+double Painter::pixelScale() const
+{
+    return impl_->next ? impl_->next->scale() : impl_->atlas->scale();
+}
 
 void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double viewY)
 {
@@ -370,9 +380,12 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
         std::visit(
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, BackgroundCall>) m.drawBackground(t, c);
-                else if constexpr (std::is_same_v<T, SpriteCall>) m.drawSprite(t, c);
-                else if constexpr (std::is_same_v<T, RectCall>) m.drawRect(t, c);
+                if constexpr (std::is_same_v<T, BackgroundCall>)
+                    m.drawBackground(t, c);
+                else if constexpr (std::is_same_v<T, SpriteCall>)
+                    m.drawSprite(t, c);
+                else if constexpr (std::is_same_v<T, RectCall>)
+                    m.drawRect(t, c);
             },
             calls[i]);
     }
@@ -415,10 +428,10 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     m.drawRect(t, {40, 1150, 40 + 520 * p, 1166, 0x3FD2FF, 1, false});
     m.drawRect(t, {40, 1150, 560, 1166, 0xFFE639, 1, true});
 
-    m.drawRect(t, {kCloseX - kCloseHalf, kCloseY - kCloseHalf, kCloseX + kCloseHalf, kCloseY + kCloseHalf, 0x181008, 0.85,
-               false});
-    m.drawRect(t, {kCloseX - kCloseHalf, kCloseY - kCloseHalf, kCloseX + kCloseHalf, kCloseY + kCloseHalf, 0xFFFFFF, 1,
-               true});
+    m.drawRect(t, {kCloseX - kCloseHalf, kCloseY - kCloseHalf, kCloseX + kCloseHalf, kCloseY + kCloseHalf, 0x181008,
+                   0.85, false});
+    m.drawRect(
+        t, {kCloseX - kCloseHalf, kCloseY - kCloseHalf, kCloseX + kCloseHalf, kCloseY + kCloseHalf, 0xFFFFFF, 1, true});
     const double a = kCloseHalf * 0.55, s = t.box.scale;
     const SDL_Color white{255, 255, 255, 255};
     m.thickLine(t.x(kCloseX - a), t.y(kCloseY - a), t.x(kCloseX + a), t.y(kCloseY + a), 5 * s, white);

@@ -92,8 +92,14 @@ double TtfFonts::width(std::string_view font, std::string_view text) const
     return impl_->width(impl_->faceOf(font), text);
 }
 
-double TtfFonts::lineHeight(std::string_view font) const { return impl_->faces[impl_->faceOf(font)].lineHeight; }
+double TtfFonts::lineHeight(std::string_view font) const
+{
+    return impl_->faces[impl_->faceOf(font)].lineHeight;
+}
 
-const std::vector<std::string>& TtfFonts::warnings() const { return impl_->warnings; }
+const std::vector<std::string>& TtfFonts::warnings() const
+{
+    return impl_->warnings;
+}
 
 }  // namespace rt::sdl

@@ -84,9 +84,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-SDL_Renderer* Window::renderer() const { return impl_->renderer; }
+SDL_Renderer* Window::renderer() const
+{
+    return impl_->renderer;
+}
 
-double Window::pixelScale() const { return impl_->box().scale; }
+double Window::pixelScale() const
+{
+    return impl_->box().scale;
+}
 
 void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio)
 {
@@ -114,62 +120,82 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
     };
     const auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT:
-        case SDL_APP_TERMINATING: quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: background = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: background = false; break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: minimized = true; break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN: minimized = false; break;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED: repaint = true; break;
-            default: break;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            double x = e.button.x, y = e.button.y;
-            w.toOutput(x, y);
-            if (e.type == SDL_MOUSEBUTTONDOWN) press(x, y);
-            else release(x, y);
-            break;
-        }
-        case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            double x = e.motion.x, y = e.motion.y;
-            w.toOutput(x, y);
-            move(x, y);
-            break;
-        }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            // The first finger down is the pointer until it lifts; others are ignored.
-            int ow = 0, oh = 0;
-            SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-            const double x = e.tfinger.x * ow, y = e.tfinger.y * oh;
-            if (e.type == SDL_FINGERDOWN && !fingerDown) {
-                fingerDown = true;
-                finger = e.tfinger.fingerId;
-                press(x, y);
-            } else if (fingerDown && e.tfinger.fingerId == finger) {
-                if (e.type == SDL_FINGERUP) {
-                    fingerDown = false;
-                    release(x, y);
-                } else if (e.type == SDL_FINGERMOTION) {
-                    move(x, y);
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                quit = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                background = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                background = false;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focusLost = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focusLost = false;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        minimized = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        minimized = false;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        repaint = true;
+                        break;
+                    default:
+                        break;
                 }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                double x = e.button.x, y = e.button.y;
+                w.toOutput(x, y);
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    press(x, y);
+                else
+                    release(x, y);
+                break;
             }
-            break;
-        }
-        default: break;
+            case SDL_MOUSEMOTION: {
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                double x = e.motion.x, y = e.motion.y;
+                w.toOutput(x, y);
+                move(x, y);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                // The first finger down is the pointer until it lifts; others are ignored.
+                int ow = 0, oh = 0;
+                SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+                const double x = e.tfinger.x * ow, y = e.tfinger.y * oh;
+                if (e.type == SDL_FINGERDOWN && !fingerDown) {
+                    fingerDown = true;
+                    finger = e.tfinger.fingerId;
+                    press(x, y);
+                } else if (fingerDown && e.tfinger.fingerId == finger) {
+                    if (e.type == SDL_FINGERUP) {
+                        fingerDown = false;
+                        release(x, y);
+                    } else if (e.type == SDL_FINGERMOTION) {
+                        move(x, y);
+                    }
+                }
+                break;
+            }
+            default:
+                break;
         }
     };
 
