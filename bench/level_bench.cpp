@@ -9,6 +9,7 @@
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -68,5 +69,32 @@ void Level16Simulated(benchmark::State& state)
     state.counters["most_live_entities"] = static_cast<double>(mostLive);
 }
 BENCHMARK(Level16Simulated)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A busy frame of level 16 (3,000 frames in) painted again and again by the software
+// renderer that screenshots use.
+void Level16SoftwareFrame(benchmark::State& state)
+{
+    std::string error;
+    rt::sdl::initHeadless(&error);
+    Level16 level;
+    for (int f = 0; f < 3000; ++f) level.step();
+    auto fonts = rt::sdl::TtfFonts::open(app::fontSpecs(), &error);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 1200, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    {
+        rt::sdl::Painter painter(renderer, *level.looks, level.options.assets / "looks", *fonts, 1.0);
+        while (painter.prepareSome(64)) SDL_Delay(1);
+        const rt::Runtime& r = level.host->runtime();
+        for (auto _ : state) {
+            painter.paint(r.draws(), r.drawnViewX(), r.drawnViewY());
+            SDL_RenderPresent(renderer);
+        }
+        state.counters["draw_calls"] = static_cast<double>(r.draws().size());
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(Level16SoftwareFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
