@@ -7,15 +7,12 @@ namespace flight {
 
 void button_menu::create()
 {
+    Button::create();
     depth = -5;
-    setLook("sprbuttonmenu");
 }
 
-void button_menu::press() { setLook("sprbuttonmenu1"); }
-
-void button_menu::release()
+void button_menu::act()
 {
-    setLook("sprbuttonmenu");
     g().popitka += 1;
     g().popitka1 -= 1;
     g().kolvokriptonit += g().schet;
@@ -23,7 +20,5 @@ void button_menu::release()
     core::progressSave(g(), store());
     goTo(core::kMenuScreen);
 }
-
-void button_menu::leave() { setLook("sprbuttonmenu"); }
 
 }  // namespace flight

@@ -1,19 +1,16 @@
 // The result screen's replay: the same level again under a free shield. The clicks of
 // the finished run are not credited and nothing is written.
 #pragma once
-#include "core/game_entity.hpp"
+#include "core/button.hpp"
 
 namespace flight {
 
-class button_pereigrat final : public core::GameEntity {
+class button_pereigrat final : public core::Button {
 public:
-    void create() override;
-    void press() override;
-    void release() override;
-    void leave() override;
-    void fields(rt::FieldVisitor& v) override;
+    button_pereigrat() : Button("sprbuttonpereigrat", "sprbuttonpereigrat1", Acts::AfterOwnPress) {}
 
-    double nazatie = 0;  // 1 while a press that began on it lasts
+private:
+    void act() override;
 };
 
 }  // namespace flight

@@ -6,8 +6,8 @@ namespace flight {
 
 void button_restart::create()
 {
+    Button::create();
     depth = -6;
-    setLook("restart1_spr");
 }
 
 void button_restart::frame()
@@ -16,11 +16,8 @@ void button_restart::frame()
     y = viewY() + kDy;
 }
 
-void button_restart::press() { setLook("restart2_spr"); }
-
-void button_restart::release()
+void button_restart::act()
 {
-    setLook("restart1_spr");
     core::Profile& p = g();
     p.popitka += 1;
     p.kolvokriptonit += p.schet;
@@ -29,7 +26,5 @@ void button_restart::release()
     p.ssshit = 1;
     goTo("room0");
 }
-
-void button_restart::leave() { setLook("restart1_spr"); }
 
 }  // namespace flight

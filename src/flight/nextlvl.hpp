@@ -1,19 +1,16 @@
 // The result screen's way on: the next level under a free shield, with the clicks
 // credited as kryptonite and the kryptonite written at once.
 #pragma once
-#include "core/game_entity.hpp"
+#include "core/button.hpp"
 
 namespace flight {
 
-class nextlvl final : public core::GameEntity {
+class nextlvl final : public core::Button {
 public:
-    void create() override;
-    void press() override;
-    void release() override;
-    void leave() override;
-    void fields(rt::FieldVisitor& v) override;
+    nextlvl() : Button("nextlvlspr", "nextlvlspr1", Acts::AfterOwnPress) {}
 
-    double nazatie = 0;  // 1 while a press that began on it lasts
+private:
+    void act() override;
 };
 
 }  // namespace flight
