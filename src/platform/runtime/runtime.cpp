@@ -39,8 +39,6 @@ void Runtime::enter(const ScreenDef& screen)
     room_.reset();
     room_ = std::make_unique<Room>(*this, screen.name);
     for (const Placement& p : screen.placements) room_->create(p.kind, p.x, p.y, p.depth);
-    if (onEnter) onEnter(*room_);
-    for (auto& e : room_->entities_) e->hovered_ = false;
 }
 
 void Runtime::step(const PointerInput& input)

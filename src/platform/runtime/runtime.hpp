@@ -78,8 +78,6 @@ public:
 
     // The game's own state (its profile), opaque to the runtime.
     void* user = nullptr;
-    // Called after every screen entry, once the placed entities are created.
-    std::function<void(Room&)> onEnter;
 
 private:
     void enter(const ScreenDef& screen);
