@@ -26,8 +26,9 @@ TEST(Window, TerminatingTheGameKeepsProgressAndSettings)
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Long enough for the window to open and run some frames.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Long enough for the window to open and run some frames, even in the sanitizer
+    // build on a busy machine (it opens in about 0.2 s).
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
     for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
