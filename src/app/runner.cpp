@@ -3,6 +3,7 @@
 #include "app/game_host.hpp"
 #include "app/json.hpp"
 #include "app/screenshot.hpp"
+#include "core/quit_save.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
@@ -201,6 +202,7 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
     services.audio = &audio;
     services.storage = &store;
     services.video = &video;
+    services.log = &err;
     GameHost host(options, services, options.seed.value_or(1));
     if (!host.start(&error)) {
         err << "jetfall: " << error << "\n";
@@ -211,6 +213,7 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
     std::optional<Screenshots> shots;
 
     auto step = [&] {
+        if (r.closing()) return;
         audio.setFrame(r.frame() + 1);
         r.step(pointer);
     };
@@ -252,6 +255,9 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
                 step();
                 pointer.down = false;
             }
+        } else if (cmd == "key") {
+            if (!args(1) || t[1].text != "back") return bad("key takes back");
+            r.back();
         } else if (cmd == "set") {
             if (!args(2)) return bad("set takes NAME VALUE");
             if (!host.setGlobal(t[1].text, t[2].text, t[2].quoted)) return bad("cannot set " + t[1].text);
@@ -274,6 +280,11 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
                 e->fields(poker);
                 if (!poker.ok) return bad("cannot poke " + t[1].text + " " + f);
             }
+        } else if (cmd == "remove") {
+            if (!args(1)) return bad("remove takes KIND");
+            rt::Entity* e = r.room().first(t[1].text);
+            if (!e) return bad("no entity of kind " + t[1].text);
+            e->destroy();
         } else if (cmd == "dump") {
             if (!args(0)) return bad("dump takes nothing");
             out << dumpLine(host) << std::endl;
@@ -296,6 +307,12 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
             // No screen opens a text dialog yet; an answer with none open changes nothing.
         } else {
             return bad("unknown command " + cmd);
+        }
+        if (r.closing()) {
+            // The game closed itself, as a window would: the quit save, and the run ends.
+            core::quitSave(r);
+            out << "{\"frame\":" << r.frame() << ",\"closed\":true}" << std::endl;
+            return 0;
         }
     }
     return 0;

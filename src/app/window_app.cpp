@@ -25,6 +25,8 @@ public:
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
     rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
     void suspend() override { core::quitSave(game_.runtime()); }
+    void back() override { game_.runtime().back(); }
+    bool closing() const override { return game_.runtime().closing(); }
 
 private:
     GameHost& game_;
@@ -71,6 +73,7 @@ int runWindow(const Options& options)
     services.audio = audio ? static_cast<rt::Audio*>(audio.get()) : &silence;
     services.storage = &store;
     services.video = &video;
+    services.log = &std::cerr;
 
     GameHost game(options, services, options.seed.value_or(std::random_device{}()));
     if (!game.start(&error)) {

@@ -27,6 +27,13 @@ void Button::leave()
     nazatie = 0;
 }
 
+bool Button::back()
+{
+    if (back_ != Back::WayBack) return false;
+    act();
+    return true;
+}
+
 void Button::fields(rt::FieldVisitor& v)
 {
     // Only the buttons that remember where a press began keep the field.

@@ -7,7 +7,7 @@ namespace flight {
 
 class button_menu final : public core::Button {
 public:
-    button_menu() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::OnAnyRelease) {}
+    button_menu() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::OnAnyRelease, Back::WayBack) {}
     void create() override;
 
 private:

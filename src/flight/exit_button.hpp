@@ -8,7 +8,7 @@ namespace flight {
 class exit_button final : public core::Button {
 public:
     static constexpr double kDx = -95, kDy = 450;  // from the view centre
-    exit_button() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::AfterOwnPress) {}
+    exit_button() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::AfterOwnPress, Back::WayBack) {}
     void create() override;
     void frame() override;
 

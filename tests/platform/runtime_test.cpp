@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,3 +294,62 @@ TEST_F(RuntimeTest, LookUpsFindBaseKindsAndNumberedKinds)
 }
 
 }  // namespace
+
+TEST(RuntimeBack, TheBackKeyGoesToTheNewestEntityThatTakesItAfterTouchAndBeforeFrames)
+{
+    std::vector<std::string> log;
+    journal = &log;
+    struct Taker final : Probe {
+        bool takes = true;
+        bool back() override
+        {
+            note(tag + ":back");
+            return takes;
+        }
+    };
+    rt::LookTable looks = testLooks();
+    rt::Runtime runtime{rt::Services{&looks, nullptr, nullptr, nullptr, nullptr}, 7};
+    runtime.kinds().add<Taker>("taker");
+    runtime.addScreen({"a", {}});
+    runtime.start("a");
+    auto* first = static_cast<Taker*>(runtime.room().create("taker", 0, 0, 0));
+    auto* second = static_cast<Taker*>(runtime.room().create("taker", 0, 0, 0));
+    first->tag = "first";
+    second->tag = "second";
+    second->takes = false;
+    log.clear();
+    runtime.back();
+    runtime.step({true, 0, 0});
+    // The newest declines and passes the key on; the older one takes it.
+    const std::vector<std::string> expected = {"first:enter", "second:enter", "first:press", "second:press",
+                                               "second:back", "first:back",   "first:frame", "second:frame",
+                                               "first:draw",  "second:draw"};
+    EXPECT_EQ(log, expected);
+    log.clear();
+    runtime.step({true, 0, 0});
+    EXPECT_EQ(std::count(log.begin(), log.end(), "first:back"), 0) << "the key is delivered once";
+    journal = nullptr;
+}
+
+TEST(RuntimeBack, ASwitchToAnUnknownScreenKeepsTheScreenAndIsLoggedOncePerName)
+{
+    struct Asker final : rt::Entity {
+        std::string where = "nowhere";
+        void frame() override { runtime().goTo(where); }
+    };
+    rt::LookTable looks = testLooks();
+    std::ostringstream log;
+    rt::Services services{&looks, nullptr, nullptr, nullptr, nullptr};
+    services.log = &log;
+    rt::Runtime runtime{services, 7};
+    runtime.kinds().add<Asker>("asker");
+    runtime.addScreen({"a", {{"asker", 0, 0, 0}}});
+    runtime.start("a");
+    for (int i = 0; i < 3; ++i) runtime.step({});
+    EXPECT_EQ(runtime.room().name(), "a");
+    EXPECT_EQ(runtime.room().liveCount(), 1u) << "the screen was not entered again";
+    static_cast<Asker*>(runtime.room().first("asker"))->where = "elsewhere";
+    runtime.step({});
+    EXPECT_EQ(log.str(), "jetfall: there is no screen nowhere yet; staying on a\n"
+                         "jetfall: there is no screen elsewhere yet; staying on a\n");
+}

@@ -6,6 +6,10 @@
 //   2. touch: leave() and enter() as the pointer leaves or comes over an entity, then
 //      press() to the entities under a pointer that went down, then release() to the
 //      entities under a pointer that went up, wherever the press began.
+//   2b. back: when the Back key (Escape, the phone's Back) went down since the last frame,
+//      back() runs on the entities newest first until one returns true. A screen's way
+//      back (an exit button, the menu's controller) takes it; on a screen with none the
+//      key does nothing.
 //   3. frame(): the frame handlers.
 //   4. motion: x, y move by speed along direction; the animation advances by its speed.
 //   5. contacts: every pair of overlapping shapes in which one partner handles contacts
@@ -13,6 +17,9 @@
 //   6. drawing: draw() by depth, greater depth first; equal depths in creation order.
 // Then removed entities are swept and a requested screen switch (the last request of
 // the frame wins) takes place: the old screen's entities go, the new ones are created.
+// A switch to a screen the runtime does not know is refused: the game stays where it
+// is, and the refusal is logged once per name. A request to close the game is kept for
+// the host, which ends the run after the frame (the window saves as on any close).
 //
 // Decisions the frame leaves open, fixed here:
 // - create() runs at once, inside whatever handler created the entity.
@@ -58,6 +65,8 @@ public:
     virtual void enter() {}
     virtual void leave() {}
     virtual void contact(Entity& other) {}
+    // The Back key: true when this entity took it as its screen's way back.
+    virtual bool back() { return false; }
     virtual void draw(Canvas& canvas) { drawSelf(canvas); }
     // The kind's own fields, by their names.
     virtual void fields(FieldVisitor& visitor) {}

@@ -57,6 +57,7 @@ void Runtime::step(const PointerInput& input)
 
     runTimers(r);
     runTouch(r);
+    runBack(r);
     runFrames(r);
     runMotion(r);
     runContacts(r);
@@ -67,6 +68,19 @@ void Runtime::step(const PointerInput& input)
         std::string next = std::move(*pendingScreen_);
         pendingScreen_.reset();
         if (const ScreenDef* def = findScreen(next)) enter(*def);
+        else if (services_.log && refused_.insert(next).second)
+            *services_.log << "jetfall: there is no screen " << next << " yet; staying on " << r.name() << "\n";
+    }
+}
+
+void Runtime::runBack(Room& r)
+{
+    if (!backPending_) return;
+    backPending_ = false;
+    // Newest first: an overlay made on top of a screen answers before the screen does.
+    for (std::size_t i = r.entities_.size(); i-- > 0;) {
+        Entity* e = r.entities_[i].get();
+        if (!e->removed_ && e->back()) return;
     }
 }
 

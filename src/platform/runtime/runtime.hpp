@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +31,7 @@ struct Services {
     Audio* audio = nullptr;
     IniStore* storage = nullptr;
     RewardedVideo* video = nullptr;
+    std::ostream* log = nullptr;  // refused screen switches; none when null
 };
 
 struct Placement {
@@ -62,6 +65,11 @@ public:
     // A switch at the end of this frame; the last request of a frame wins.
     void goTo(std::string_view screen) { pendingScreen_ = std::string(screen); }
     const std::optional<std::string>& pendingScreen() const { return pendingScreen_; }
+    // The Back key went down: delivered in the next frame (see entity.hpp).
+    void back() { backPending_ = true; }
+    // A handler asks for the game to close; the host ends the run after the frame.
+    void close() { closing_ = true; }
+    bool closing() const { return closing_; }
 
     Room& room() { return *room_; }
     const Room& room() const { return *room_; }
@@ -83,6 +91,7 @@ private:
     void enter(const ScreenDef& screen);
     void runTimers(Room& room);
     void runTouch(Room& room);
+    void runBack(Room& room);
     void runFrames(Room& room);
     void runMotion(Room& room);
     void runContacts(Room& room);
@@ -97,6 +106,9 @@ private:
     Random random_;
     Touch touch_;
     bool wasDown_ = false;
+    bool backPending_ = false;
+    bool closing_ = false;
+    std::set<std::string, std::less<>> refused_;
     std::uint64_t frame_ = 0;
     double drawnViewX_ = kViewWidth / 2, drawnViewY_ = kViewHeight / 2;
     std::uint64_t nextId_ = 1;

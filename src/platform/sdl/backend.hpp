@@ -127,6 +127,8 @@ public:
     virtual Point viewCentre() const = 0;
     virtual void suspend() = 0;  // the game leaves the foreground or is about to close
     virtual void resume() {}
+    virtual void back() {}                        // the Back key (Escape) went down
+    virtual bool closing() const { return false; }  // the game asked to close
 };
 
 struct WindowConfig {
@@ -142,7 +144,8 @@ public:
     // Output pixels per view pixel of the letterboxed view, as the window stands now.
     double pixelScale() const;
     // Runs whole 60 Hz steps from an accumulator and paints after them until the
-    // window closes or the process is told to end; both end with host.suspend().
+    // window closes, the process is told to end or the game asks to close; each ends
+    // with host.suspend().
     // While the video covers the screen no step runs. Leaving the foreground suspends
     // the host once and pauses the audio (either may be null) until the game returns.
     void run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio);

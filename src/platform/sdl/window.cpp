@@ -155,6 +155,12 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
                         break;
                 }
                 break;
+            case SDL_KEYDOWN:
+                // Escape on the desktop, the Back key on a phone.
+                if (!e.key.repeat &&
+                    (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+                    host.back();
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -286,11 +292,12 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
         if (!throttle && std::abs(dt - kStep) < 0.0005) dt = kStep;
         backlog = std::min(backlog + dt, kMaxBacklog);
         int steps = 0;
-        while (backlog >= kStep && !(video && video->showing())) {
+        while (backlog >= kStep && !(video && video->showing()) && !host.closing()) {
             host.step(pointer.next());
             backlog -= kStep;
             ++steps;
         }
+        if (host.closing()) break;
         if (steps > 0 || repaint || !throttle) {
             present();
             repaint = false;
