@@ -23,6 +23,7 @@
 #include "flight/shit.hpp"
 #include "flight/vspishka.hpp"
 #include "flight/yellowstar.hpp"
+#include "menu/menu_kinds.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -92,6 +93,9 @@ void registerKinds(rt::KindRegistry& k)
     k.add<flight::button_menu>("button_menu");
     k.add<flight::button_pereigrat>("button_pereigrat");
     k.add<flight::nextlvl>("nextlvl");
+
+    // The galaxy menu.
+    menu::registerKinds(k);
 }
 
 }  // namespace game

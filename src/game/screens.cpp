@@ -8,7 +8,9 @@ void addScreens(rt::Runtime& r)
 {
     r.addScreen({core::kSplashScreen, {{"kontr", 0, 0, 0}}});
     r.addScreen({core::kCounterLoadScreen, {{"controller4", 0, 0, 0}}});
-    r.addScreen({core::kMenuScreen, {{"loadingbig", 300, 600, -8}}});
+    // A kind not registered yet (the roulette's controlbonus) is left out.
+    r.addScreen({core::kMenuScreen,
+                 {{"controlmenu", 0, 0, -2}, {"fondviz", 0, 0, 0}, {"controlbonus", 0, 0, 0}, {"loadingbig", 300, 600, -8}}});
     // The astronaut first: the hazard spawner reads its position on creation.
     r.addScreen({"room0",
                  {{"astronavt", 300, 700, 1},

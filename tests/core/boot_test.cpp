@@ -89,15 +89,16 @@ TEST(Boot, StoredValuesReplaceTheDefaultsWhereTheFileHoldsThem)
     }
 }
 
-TEST(Boot, TheCounterLoadScreenReadsTheAttemptCounters)
+TEST(Boot, TheAttemptCountersReadAtBootAreReplacedByTheMenuThatFollows)
 {
     const auto dir = freshDir();
     writeFile(dir / "sav.sav", "[sav.sav]\nsav.sav=7\n");
     writeFile(dir / "sar.sar", "[sar.sar]\nsar.sar=3\n");
     const auto run = play({"--save-dir", dir.string()}, "wait 151\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.dumps()[0]["globals"]["popitka"], 7);
-    EXPECT_EQ(run.dumps()[0]["globals"]["popitka1"], 3);
+    EXPECT_EQ(run.dumps()[0]["room"], "menu");
+    EXPECT_EQ(run.dumps()[0]["globals"]["popitka"], 1);
+    EXPECT_EQ(run.dumps()[0]["globals"]["popitka1"], 25);
 }
 
 TEST(Boot, StartingOnAScreenUsesTheProfileTheBootWouldLeaveThenTheSets)

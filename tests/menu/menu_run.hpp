@@ -1,0 +1,73 @@
+// Plays the menu on the headless runner with a fresh save folder, and reads what it
+// drew.
+#pragma once
+#include "support/scenario.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace menutest {
+
+using nlohmann::json;
+
+struct Menu {
+    std::vector<std::string> sets;
+    std::string saveDir;
+    std::uint64_t seed = 1;
+
+    testsupport::Run play(const std::string& script) const
+    {
+        std::vector<std::string> args = {"--start",    "menu",
+                                         "--seed",     std::to_string(seed),
+                                         "--save-dir", saveDir.empty() ? testsupport::freshDir().string() : saveDir};
+        for (const auto& s : sets) {
+            args.push_back("--set");
+            args.push_back(s);
+        }
+        auto run = testsupport::play(args, script);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run;
+    }
+};
+
+inline Menu menu(std::vector<std::string> sets = {})
+{
+    Menu m;
+    m.sets = std::move(sets);
+    return m;
+}
+
+inline double num(const json& j)
+{
+    return j.get<double>();
+}
+
+// The text calls of a `draws` line.
+inline std::vector<json> textsOf(const json& draws)
+{
+    std::vector<json> out;
+    for (const auto& c : draws["draws"])
+        if (c["type"] == "text") out.push_back(c);
+    return out;
+}
+
+// Whether the text is drawn with its anchor at (x, y) (the copy over the outline).
+inline bool hasText(const std::vector<json>& texts, const std::string& text, double x, double y)
+{
+    for (const auto& t : texts)
+        if (t["text"] == text && t["x"] == x && t["y"] == y) return true;
+    return false;
+}
+
+// The sprite calls of a look in a `draws` line.
+inline std::vector<json> spritesOf(const json& draws, const std::string& look)
+{
+    std::vector<json> out;
+    for (const auto& c : draws["draws"])
+        if (c["type"] == "sprite" && c["look"] == look) out.push_back(c);
+    return out;
+}
+
+}  // namespace menutest
