@@ -122,6 +122,65 @@ TEST_F(RuntimeTest, TimerFiresKFramesLaterOnceUnlessSetAgain)
     EXPECT_EQ(e->timerLeft(3), -1);
 }
 
+// One timer handler re-arms (or disarms) a timer that reached zero in the same frame:
+// that timer waits for its new count and fires once, wherever it belongs.
+TEST_F(RuntimeTest, TimerSetAgainByAnEarlierHandlerOfTheFrameWaitsForItsNewCount)
+{
+    struct Setter final : Probe {
+        rt::Entity* target = nullptr;
+        int targetTimer = 0;
+        int frames = 0;
+        void timer(int i) override
+        {
+            note(tag + ":timer" + std::to_string(i));
+            if (i == 0) target->setTimer(targetTimer, frames);
+        }
+    };
+    runtime.kinds().add<Setter>("setter");
+    const struct {
+        const char* name;
+        bool sameEntity;
+        bool targetFirst;  // the target made before the setter
+        int frames;        // 0 disarms
+    } cases[] = {
+        {"its own later timer", true, false, 3},
+        {"a later entity's timer", false, false, 3},
+        {"an earlier entity's timer", false, true, 3},
+        {"its own timer disarmed", true, false, 0},
+        {"a later entity's timer disarmed", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runtime.start("a");
+        rt::Entity* first = runtime.room().create(c.targetFirst ? "plain" : "setter", 0, 0, 0);
+        rt::Entity* second =
+            c.sameEntity ? nullptr : runtime.room().create(c.targetFirst ? "setter" : "plain", 0, 0, 0);
+        auto* setter = static_cast<Setter*>(c.targetFirst ? second : first);
+        setter->tag = "s";
+        rt::Entity* target = c.sameEntity ? setter : (c.targetFirst ? first : second);
+        setter->target = target;
+        setter->targetTimer = c.sameEntity ? 1 : 0;
+        setter->frames = c.frames;
+        // Both reach zero in frame 2.
+        setter->setTimer(0, 2);
+        target->setTimer(setter->targetTimer, 2);
+        const std::string targetNote =
+            std::string(c.sameEntity ? "s" : "q") + ":timer" + std::to_string(setter->targetTimer);
+        std::vector<int> firedAt;
+        for (int f = 1; f <= 8; ++f) {
+            log.clear();
+            step();
+            for (const auto& l : log)
+                if (l == targetNote) firedAt.push_back(f);
+        }
+        // An earlier entity's timer has fired before the setter runs: it fires again.
+        std::vector<int> expected;
+        if (c.targetFirst) expected.push_back(2);
+        if (c.frames) expected.push_back(2 + c.frames);
+        EXPECT_EQ(firedAt, expected);
+    }
+}
+
 TEST_F(RuntimeTest, RemovedEntityFinishesItsHandlerAndLosesItsTimers)
 {
     struct Quitter final : Probe {

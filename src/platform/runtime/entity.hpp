@@ -1,8 +1,11 @@
 // An entity of a screen: a kind's handlers plus the state the runtime moves and draws.
 //
 // The frame, every frame, over all entities of the screen, in this order:
-//   1. timers: each armed timer counts down by one; those that reach zero run timer(i),
-//      in index order. A timer set to k fires k frames later, once, unless set again.
+//   1. timers: every armed timer of the screen counts down by one; then those that
+//      reached zero run timer(i), entity by entity in creation order, in index order.
+//      A timer set to k fires k frames later, once, unless set again before: one that
+//      reached zero but is set again (or disarmed) by an earlier handler of this phase
+//      does not fire now, and a timer set in this phase counts from the next frame.
 //   2. touch: leave() and enter() as the pointer leaves or comes over an entity, then
 //      press() to the entities under a pointer that went down, then release() to the
 //      entities under a pointer that went up, wherever the press began.
@@ -74,7 +77,11 @@ public:
     void drawSelf(Canvas& canvas) const;
 
     // Timers 0..4; frames <= 0 disarms.
-    void setTimer(int index, int frames) { timers_[index] = frames > 0 ? frames : -1; }
+    void setTimer(int index, int frames)
+    {
+        timers_[index] = frames > 0 ? frames : -1;
+        due_ &= static_cast<std::uint8_t>(~(1u << index));
+    }
     int timerLeft(int index) const { return timers_[index]; }
     void destroy();
     bool removed() const { return removed_; }
@@ -116,6 +123,7 @@ private:
     const KindInfo* kind_ = nullptr;
     std::uint64_t id_ = 0;
     std::array<int, 5> timers_{-1, -1, -1, -1, -1};
+    std::uint8_t due_ = 0;  // timers that reached zero in this frame and have yet to fire
     bool removed_ = false;
     bool hovered_ = false;
     // The direction's cosine and sine, kept while the direction stays the same.

@@ -86,21 +86,31 @@ void Runtime::runBack(Room& r)
 
 void Runtime::runTimers(Room& r)
 {
+    // Every timer counts down before any handler runs, so a handler that sets a timer,
+    // its own or another entity's, sets it for k frames from the next frame whatever
+    // the order of the entities, and a re-armed timer that had just reached zero waits.
     const std::size_t n = r.entities_.size();
+    bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
         Entity* e = r.entities_[i].get();
         if (e->removed_) continue;
-        bool fired[5] = {};
-        bool any = false;
         for (int t = 0; t < 5; ++t) {
             if (e->timers_[t] > 0 && --e->timers_[t] == 0) {
                 e->timers_[t] = -1;
-                fired[t] = any = true;
+                e->due_ |= static_cast<std::uint8_t>(1u << t);
+                any = true;
             }
         }
-        if (!any) continue;
-        for (int t = 0; t < 5 && !e->removed_; ++t)
-            if (fired[t]) e->timer(t);
+    }
+    if (!any) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        Entity* e = r.entities_[i].get();
+        for (int t = 0; t < 5 && e->due_; ++t) {
+            const auto bit = static_cast<std::uint8_t>(1u << t);
+            if (!(e->due_ & bit)) continue;
+            e->due_ &= static_cast<std::uint8_t>(~bit);
+            if (!e->removed_) e->timer(t);
+        }
     }
 }
 
