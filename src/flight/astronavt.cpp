@@ -5,78 +5,21 @@
 #include "flight/dira.hpp"
 #include "flight/flight_tables.hpp"
 #include "flight/korabl.hpp"
-#include "flight/objCamera.hpp"
 #include "flight/shit.hpp"
 #include "flight/vragi.hpp"
-#include "flight/vspishka.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace flight {
 
-void astronavt::create()
-{
-    depth = 1;
-    xscale = yscale = 0.5;
-    speed = 0;
-    setLook("astronavt_spr");
-    // Every run begins with no bonus in force.
-    g().bon = 0;
-    g().zamedl = 1;
-    setTimer(2, 60);
-}
-
-bool astronavt::tapAccepted() const
-{
-    const objCamera* cam = find<objCamera>();
-    const double camY = cam ? cam->y : viewY();
-    return touch().pressed && hp > 0 && touch().y < camY + 450;
-}
-
-void astronavt::jetStep()
-{
-    const double px = touch().x, py = touch().y;
-    if (px == x && py == y) return;
-    const double s = -rivok;
-    const double dx = px - x, dy = py - y;
-    const double d = std::hypot(dx, dy);
-    if (d <= s) {
-        x = px;
-        y = py;
-    } else {
-        x += s * dx / d;
-        y += s * dy / d;
-    }
-}
-
 void astronavt::frame()
 {
-    if (a == 0) {
-        skor += 0.04;
-        y += skor;
-    }
-    const bool tap = tapAccepted();
-    if (tap) {
-        klick += 1;
-        skor = 0;
-        rivok = 9;
-        rasst = 100;
-        a = 1;
-    }
-    if (a == 1 && rasst > 0) {
-        jetStep();
-        rasst -= 3;
-        rivok -= 0.3;
-    }
-    if (rasst < 0) {
-        a = 0;
-        rasst = 100;
-    }
-    if (tap) {
-        make<vspishka>(x, y, 2);
-        if (g().zvuk == 1) audio().play("pshsh");
-    }
+    if (a == 0) fall();
+    const bool tap = pressAboveBand();
+    if (tap) startJet();
+    if (a == 1 && rasst > 0) jetStep();
+    endSpentJet();
+    if (tap) flash();
     sideLimits();
     if (hp < 1) {
         hp = 0;
@@ -107,13 +50,6 @@ void astronavt::sideLimits()
     }
 }
 
-void astronavt::timer(int index)
-{
-    if (index != 2 || hp <= 0) return;
-    sek += 1;
-    setTimer(2, 60);
-}
-
 void astronavt::contact(rt::Entity& other)
 {
     if (other.isA("dira")) {
@@ -126,11 +62,7 @@ void astronavt::contact(rt::Entity& other)
     } else if (other.isA("vragi")) {
         auto& hazard = static_cast<vragi&>(other);
         if (hazard.b != 1) return;
-        if (sshit == 0) {
-            if (g().zvuk == 1) audio().play(random().pick({"hit1", "hit2"}));
-            hp -= 1;
-            hazard.b = 0;
-        }
+        takeHit(hazard);
         if (hp < 1) setLook("vzriv");
     }
 }
@@ -161,19 +93,6 @@ void astronavt::revive()
     // exploding or slowed, for the rest of the run.
     g().bon = 0;
     g().zamedl = 1;
-}
-
-void astronavt::fields(rt::FieldVisitor& v)
-{
-    v.field("hp", hp);
-    v.field("skor", skor);
-    v.field("rivok", rivok);
-    v.field("rasst", rasst);
-    v.field("a", a);
-    v.field("klick", klick);
-    v.field("sek", sek);
-    v.field("sshit", sshit);
-    v.field("vozroz", vozroz);
 }
 
 }  // namespace flight
