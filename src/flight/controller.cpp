@@ -1,6 +1,5 @@
 #include "flight/controller.hpp"
 
-#include "core/outlined_text.hpp"
 #include "flight/alarmL.hpp"
 #include "flight/alarmR.hpp"
 #include "flight/astronavt.hpp"
@@ -11,22 +10,15 @@
 #include "flight/exit_button.hpp"
 #include "flight/flight_tables.hpp"
 #include "flight/gameover.hpp"
+#include "flight/hud.hpp"
 #include "flight/korabl.hpp"
 #include "flight/shit.hpp"
 
-#include <cmath>
 #include <string>
 
 namespace flight {
 
 namespace {
-
-// Where the HUD's lines stand, from the view centre.
-constexpr double kHudLeft = -280, kHudRight = 280, kHudTop = -560, kHudBottom = 400;
-// The bonus counts sit this far right of and below their button's centre.
-constexpr double kCountOffset = 35;
-
-double distance(const rt::Entity& a, const rt::Entity& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 template <class T>
 void removeAll(const rt::Room& room)
@@ -112,58 +104,13 @@ void controller::draw(rt::Canvas& canvas) { drawHud(canvas); }
 
 void controller::drawHud(rt::Canvas& canvas)
 {
-    const double vx = viewX(), vy = viewY();
-    const astronavt* a = find<astronavt>();
-
-    canvas.setFont("font01");
-    canvas.setVAlign(rt::VAlign::Middle);
-    if (a) {
-        canvas.setHAlign(rt::HAlign::Left);
-        if (const korabl* ship = find<korabl>())
-            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudTop,
-                                "до корабля: " + core::numberText(distance(*a, *ship) / 10), core::kYellow,
-                                core::kBlack);
-        canvas.setHAlign(rt::HAlign::Right);
-        core::draw_text_ol1(canvas, vx + kHudRight, vy + kHudTop, a->hp, core::kYellow, core::kBlack);
-        canvas.setHAlign(rt::HAlign::Left);
-        if (const dira* hole = find<dira>())
-            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudBottom, distance(*a, *hole) / 10, core::kYellow,
-                                core::kBlack);
-    }
-
-    const rt::Colour remembered = canvas.colour();
-    if (exists<alarmR>() || exists<alarmL>()) {
-        canvas.setFont("font0");
-        canvas.setHAlign(rt::HAlign::Left);
-        canvas.setColour(core::kRed);
-        canvas.text(vx, vy, core::numberText(taimer));
-    }
-
-    if (const shit* s = find<shit>()) {
-        const double digit = std::ceil(s->hpp / 100);
-        const std::string text = core::numberText(digit);
-        const bool early = digit >= 3;
-        canvas.setFont("font3");
-        canvas.setHAlign(rt::HAlign::Center);
-        canvas.setColour(early ? core::kYellow : core::kRed);
-        canvas.text(s->x + 1, s->y, text);
-        canvas.text(s->x - 1, s->y, text);
-        canvas.text(s->x, s->y + 1, text);
-        canvas.text(s->x, s->y - 1, text);
-        canvas.setColour(early ? core::kRed : core::kYellow);
-        canvas.text(s->x, s->y, text);
-    }
-    canvas.setColour(remembered);
-
-    if (a && a->hp > 0) {
-        canvas.setFont("font3");
-        canvas.setHAlign(rt::HAlign::Center);
-        for (int n = 1; n <= 3; ++n) {
-            const BonusButton& b = kBonusButtons[n];
-            core::draw_text_ol(canvas, vx + b.dx + kCountOffset, vy + b.dy + kCountOffset, g().*b.count,
-                               core::kYellow, core::kBlack);
-        }
-    }
+    Hud hud;
+    hud.astronaut = find<astronavt>();
+    hud.ship = find<korabl>();
+    hud.hole = find<dira>();
+    hud.shield = find<shit>();
+    if (exists<alarmR>() || exists<alarmL>()) hud.countdown = taimer;
+    flight::drawHud(canvas, viewX(), viewY(), hud, g());
 }
 
 void controller::fields(rt::FieldVisitor& v)

@@ -41,10 +41,12 @@ void pointAlongHeading(rt::Entity& e, bool flipLeftward)
 void asteroid::create()
 {
     skor = pickFrom(random(), kFallSpeeds);
-    a = pickFrom(random(), kSpins) * random().pick({1.0, -1.0});
+    pickSpin();
     direction = kDown + (flight_.spread ? pickFrom(random(), kSpread) : 0);
     if (flight_.lifetime) setTimer(0, kLifeFrames);
 }
+
+void asteroid::pickSpin() { a = pickFrom(random(), kSpins) * random().pick({1.0, -1.0}); }
 
 void asteroid::frame()
 {

@@ -20,6 +20,8 @@ protected:
         bool lifetime;
     };
     explicit asteroid(Flight flight) : flight_(flight) {}
+    // The spin a: 3, 6 or 9 degrees a frame, either way.
+    void pickSpin();
 
 private:
     Flight flight_;

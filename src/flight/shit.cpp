@@ -5,7 +5,7 @@
 
 namespace flight {
 
-void shit::create()
+void Shield::create()
 {
     depth = -5;
     setLook("shit_spr");
@@ -13,16 +13,16 @@ void shit::create()
     setTimer(0, 1);
 }
 
-void shit::timer(int index)
+void Shield::timer(int index)
 {
     if (index != 0) return;
     hpp -= 1;
     setTimer(0, 1);
 }
 
-void shit::frame()
+void Shield::frame()
 {
-    astronavt* a = find<astronavt>();
+    Astronaut* a = wearer();
     if (a) {
         x = a->x;
         y = a->y;
@@ -35,7 +35,7 @@ void shit::frame()
     if (a && a->hp < 1) hpp = 0;
 }
 
-void shit::contact(rt::Entity& other)
+void Shield::contact(rt::Entity& other)
 {
     if (!other.isA("vragi")) return;
     auto& hazard = static_cast<vragi&>(other);
@@ -44,6 +44,8 @@ void shit::contact(rt::Entity& other)
     hazard.b = 0;
 }
 
-void shit::fields(rt::FieldVisitor& v) { v.field("hpp", hpp); }
+void Shield::fields(rt::FieldVisitor& v) { v.field("hpp", hpp); }
+
+Astronaut* shit::wearer() const { return find<astronavt>(); }
 
 }  // namespace flight

@@ -1,0 +1,27 @@
+// The flight HUD, the same in a campaign level and in the tutorial: the distance to the
+// ship, the hit points, the distance to the black hole, the side countdown while a
+// warning stands, the shield's seconds and the bonus counts beside their buttons.
+#pragma once
+#include "core/profile.hpp"
+#include "platform/draw/canvas.hpp"
+#include "platform/runtime/entity.hpp"
+
+#include <optional>
+
+namespace flight {
+
+class Astronaut;
+class Shield;
+
+struct Hud {
+    const Astronaut* astronaut = nullptr;
+    const rt::Entity* ship = nullptr;
+    const rt::Entity* hole = nullptr;
+    const Shield* shield = nullptr;
+    std::optional<double> countdown;  // the side countdown's seconds, while it is shown
+};
+
+// Placed from the view centre (vx, vy).
+void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const core::Profile& g);
+
+}  // namespace flight
