@@ -24,6 +24,7 @@
 #include "flight/vspishka.hpp"
 #include "flight/yellowstar.hpp"
 #include "menu/menu_kinds.hpp"
+#include "tutorial/tutorial.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -96,6 +97,9 @@ void registerKinds(rt::KindRegistry& k)
 
     // The galaxy menu.
     menu::registerKinds(k);
+
+    // The tutorial.
+    tutorial::registerKinds(k);
 }
 
 }  // namespace game

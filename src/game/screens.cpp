@@ -1,6 +1,7 @@
 // Every screen by name with the entities that stand on it from its start.
 #include "core/boot.hpp"
 #include "game/game.hpp"
+#include "tutorial/tutorial.hpp"
 
 namespace game {
 
@@ -20,6 +21,7 @@ void addScreens(rt::Runtime& r)
                   {"controller2", 0, 0, -6}}});
     // The controller's position places the figures and the stars' launch point.
     r.addScreen({"room1", {{"controller3", 200, 160, -3}}});
+    tutorial::addScreen(r);
 }
 
 }  // namespace game

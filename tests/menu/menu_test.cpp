@@ -321,7 +321,7 @@ TEST(MenuButtons, PlayStartsTheChosenOpenedLevelOrTheTutorialAndNeverBoth)
         bool asksTutorial;
         bool tapPlay = true;
     } cases[] = {
-        {"a first play", {}, "", "menu", true},
+        {"a first play", {}, "", "roomobuchenie", true},
         {"after the tutorial with an opened planet",
          {"obuchenie=1", "dostup1=1", "turnir=1"},
          "tap 100 340\nwait 1\n",
@@ -335,7 +335,11 @@ TEST(MenuButtons, PlayStartsTheChosenOpenedLevelOrTheTutorialAndNeverBoth)
          false},
         // Fixed: ratings and the tutorial passed but the tutorial flag missing asked for
         // both screens and flew the level with the tutorial's camera.
-        {"ratings without the tutorial flag", {"dostup1=1", "stepen1=2"}, "tap 100 340\nwait 1\n", "menu", true},
+        {"ratings without the tutorial flag",
+         {"dostup1=1", "stepen1=2"},
+         "tap 100 340\nwait 1\n",
+         "roomobuchenie",
+         true},
         {"a press that began elsewhere",
          {"obuchenie=1", "dostup1=1"},
          "tap 100 340\nwait 1\npress 300 900\nwait 1\nmove 105 1085\nwait 1\nrelease 105 1085\n",
@@ -349,7 +353,8 @@ TEST(MenuButtons, PlayStartsTheChosenOpenedLevelOrTheTutorialAndNeverBoth)
         const auto run = menu(c.sets).play(script);
         const auto& d = run.dumps().at(0);
         EXPECT_EQ(d["room"], std::string(c.room));
-        EXPECT_EQ(run.err.find("no screen roomobuchenie") != std::string::npos, c.asksTutorial) << run.err;
+        EXPECT_EQ(d["room"] == "roomobuchenie", c.asksTutorial);
+        EXPECT_EQ(run.err, "");
         if (std::string(c.room) == "room0") {
             EXPECT_EQ(d["globals"]["lvl"], 1);
             EXPECT_EQ(d["globals"]["turnir"], 0);
@@ -359,9 +364,9 @@ TEST(MenuButtons, PlayStartsTheChosenOpenedLevelOrTheTutorialAndNeverBoth)
 
 TEST(MenuButtons, TheRefusalOfAScreenThatIsNotThereIsSaidOnce)
 {
-    const auto run = menu().play(std::string("wait 2\n") + kTapPlay + kTapPlay + "dump\n");
+    const auto run = menu().play("wait 2\ntap 495 925\nwait 1\ntap 495 925\nwait 1\ndump\n");
     EXPECT_EQ(run.dumps().at(0)["room"], "menu");
-    EXPECT_EQ(run.err, "jetfall: there is no screen roomobuchenie yet; staying on menu\n");
+    EXPECT_EQ(run.err, "jetfall: there is no screen roomsetting yet; staying on menu\n");
 }
 
 TEST(MenuButtons, ThePlayButtonIsGoldUntilTheTutorialIsPassedExceptWhileHeld)

@@ -20,6 +20,7 @@ import looks_flight  # noqa: E402,F401
 import looks_result  # noqa: E402,F401
 import looks_boot  # noqa: E402,F401
 import looks_menu  # noqa: E402,F401
+import looks_tutorial  # noqa: E402,F401
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
