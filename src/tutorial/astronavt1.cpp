@@ -127,6 +127,8 @@ void astronavt1::contact(rt::Entity& other)
         skor = 0;
         vozroz = 0;
     } else if (other.isA("korabl")) {
+        // The frame that ends the tutorial leaves the hazards at full speed behind it.
+        if (runtime().pendingScreen()) return;
         skor = 0;
         speed = 0;
         g().zamedl = kFrozenZamedl;

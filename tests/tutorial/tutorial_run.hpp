@@ -46,6 +46,15 @@ inline const char* kToStep5 =
 // From step 5: the first jet, up from a press below the astronaut.
 inline const char* kFirstJet = "tap 300 900\n";
 
+// From step 5 to step 6.5 on a fixed stage: after the first jet the astronaut hovers at
+// (300, 700) under a camera held there, so it stands at the view point (300, 600); the
+// asteroid falls straight onto it, freezes the flight and 50 frames later step 6.5 stands.
+inline const char* kToStep65 =
+    "tap 300 900\nwait 34\n"
+    "poke astronavt1 a 1\npoke astronavt1 rasst 0\npoke astronavt1 x 300\npoke astronavt1 y 700\n"
+    "poke objCamera x 300\npoke objCamera y 700\npoke objCamera xTo 300\npoke objCamera yTo 700\n"
+    "wait 166\npoke asteroid1obuch direction 270\npoke asteroid1obuch x 300\nwait 120\n";
+
 inline double num(const json& j) { return j.get<double>(); }
 inline double step(const json& dump) { return num(dump["globals"]["shagobuch"]); }
 inline json fieldsOf(const json& dump, const std::string& kind) { return testsupport::entityOf(dump, kind)["fields"]; }

@@ -157,17 +157,17 @@ def shag5(s):
         chevron(s, 300, y, 26, GREEN, alpha=0.7)
 
 
-@look("shag6", W, H, note="Step 6.5: rings the asteroid above the astronaut; arrows show the way away from a side press.")
+@look("shag6", W, H, note="Step 6.5: rings the asteroid above the astronaut; arrows show the push of a side press.")
 def shag6(s):
-    text_panel(s, 300, 915, 540, 170, ORANGE)
+    text_panel(s, 300, 912, 540, 160, ORANGE)
     dashed_ring(s, 300, 420, 200, 100, ORANGE, n=30)
     tri = [(300, 290), (322, 328), (278, 328)]
     s.path(poly_d(tri), fill=YELLOW, stroke=OUT, stroke_width=4, stroke_linejoin="round")
     s.rect(297, 300, 6, 16, fill=OUT)
     s.circle(300, 322, 3, fill=OUT)
     # a press on the left sends the astronaut right, and the other way round
-    arrow(s, [(345, 640), (420, 640)], CYAN, width=7, head=18)
-    arrow(s, [(255, 640), (180, 640)], CYAN, width=7, head=18)
+    arrow(s, [(180, 640), (250, 640)], CYAN, width=7, head=18)
+    arrow(s, [(420, 640), (350, 640)], CYAN, width=7, head=18)
 
 
 @look("shag7", W, H, note="Step 7: frames the bonus bar and points at the shield button.")
