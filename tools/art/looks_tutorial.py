@@ -3,6 +3,7 @@ what each step's text explains, with a calm panel under the text), the marker un
 the ship, the pointing hand and the next button."""
 
 import math
+import random
 
 from registry import look
 from svgkit import (OUT, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE, polar, poly_d, rounded_rect_d,
@@ -175,17 +176,29 @@ def shag7(s):
     spotlight(s, 160, 1044, 426, 124, r=26)
     target_frame(s, 160, 1044, 426, 124, CYAN, r=26)
     s.glow(220, 1105, 80, CYAN, 0.4)
-    text_panel(s, 342, 900, 540, 190, CYAN)
+    text_panel(s, 342, 900, 500, 190, CYAN)
     arrow(s, [(220, 996), (220, 1040)], CYAN, head=18)
 
 
-@look("shag8", W, H, note="Step 8, the ship reached: a golden ring and sparkles around it.")
+@look("shag8", W, H, note="Step 8, the ship reached: a golden glow over the ship and the astronaut at the "
+      "view centre, sparkles and confetti round the edges.")
 def shag8(s):
-    dashed_ring(s, 300, 500, 230, 150, YELLOW, n=34, width=4)
-    for i in range(12):
-        a = i * 30 + 8
-        x, y = 300 + 262 * math.cos(math.radians(a)), 500 + 180 * math.sin(math.radians(a))
-        sparkle(s, x, y, 3.2 if i % 2 else 2.2, YELLOW if i % 3 else WHITE)
+    # The ship stands just above the docked astronaut, somewhere about the view centre.
+    s.glow(300, 540, 330, YELLOW, 0.22, ry=260)
+    rng = random.Random(8)
+    for _ in range(46):
+        x, y = rng.uniform(14, 586), rng.uniform(80, 1030)
+        if 40 < x < 560 and 180 < y < 880:
+            continue
+        c = rng.choice([YELLOW, CYAN, MAGENTA, GREEN, WHITE])
+        if rng.random() < 0.45:
+            sparkle(s, x, y, rng.uniform(2.2, 3.6), c)
+        else:
+            s.rect(x, y, 7, 12, rx=2, fill=c, stroke=OUT, stroke_width=1.5,
+                   transform=f"rotate({rng.randint(0, 90)} {num(x)} {num(y)})")
+    for side in (-1, 1):
+        for i, y in enumerate((640, 700, 760)):
+            chevron(s, 300 + side * 230, y, 22, YELLOW, alpha=0.9 - 0.25 * i)
     text_panel(s, 298, 400, 520, 100, YELLOW)
 
 
