@@ -12,8 +12,9 @@ namespace flight {
 
 namespace {
 
-// Where the HUD's lines stand, from the view centre.
-constexpr double kHudLeft = -280, kHudRight = 280, kHudTop = -560, kHudBottom = 400;
+// Where the HUD's lines stand, from the view centre: the black hole's distance in the
+// bottom corner, left of the bonus buttons, clear of the tutorial's lower texts.
+constexpr double kHudLeft = -280, kHudRight = 280, kHudTop = -560, kHudBottom = 540;
 // The bonus counts sit this far right of and below their button's centre.
 constexpr double kCountOffset = 35;
 

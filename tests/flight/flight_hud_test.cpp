@@ -107,7 +107,7 @@ TEST(Hud, DrawsDistancesHitPointsAndBonusCountsFromTheViewCentre)
     EXPECT_EQ(ship[4]["width"], 480);
 
     const auto hole = textsOf(draws, "69.90");  // (1400 - 701.04) / 10
-    expectOutlined(hole, 20, 1000, 65535);
+    expectOutlined(hole, 20, 1140, 65535);
     EXPECT_EQ(hole[4]["font"], "font01");
 
     const auto hp = textsOf(draws, "5");
