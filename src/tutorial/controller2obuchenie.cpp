@@ -2,13 +2,12 @@
 
 #include "core/outlined_text.hpp"
 #include "flight/korabl.hpp"
+#include "flight/spawn_table.hpp"
 #include "tutorial/asteroid1obuch.hpp"
 #include "tutorial/astronavt1.hpp"
 #include "tutorial/dalee.hpp"
 #include "tutorial/palets.hpp"
 #include "tutorial/steps.hpp"
-
-#include <array>
 
 namespace tutorial {
 
@@ -26,9 +25,6 @@ constexpr int kSideKind = 136;
 constexpr double kSideAfterLevel = 5;
 constexpr double kHandsAside = 170;
 constexpr double kMarkerBelowShip = 100;
-// The stream is the first level's: its pool and its intervals.
-constexpr std::array<int, 6> kStreamPool = {109, 111, 112, 113, 121, 122};
-constexpr std::array<int, 3> kStreamIntervals = {20, 40, 60};
 
 }  // namespace
 
@@ -99,9 +95,11 @@ void controller2obuchenie::timer(int index)
     } else if (index == 3) {
         if (const astronavt1* a = find<astronavt1>()) make<asteroid1obuch>(a->x, a->y - kRockAbove, kHazardDepth);
     } else if (index == 0) {
+        // The stream is the first level's: its pool and its intervals.
+        const flight::SpawnLevel& level = *flight::spawnLevel(flight::kFirstLevel);
         const double offset = 50.0 * (static_cast<double>(random().below(13)) - 6);  // -300 .. 300
-        room().createNumber(random().pick(std::span<const int>(kStreamPool)), x + offset, y, kHazardDepth);
-        setTimer(0, random().pick(std::span<const int>(kStreamIntervals)));
+        room().createNumber(random().pick(level.pool), x + offset, y, kHazardDepth);
+        setTimer(0, random().pick(level.intervals));
     } else if (index == 1) {
         if (p.lvl > kSideAfterLevel) {
             const double dx = random().pick({-700.0, -800.0, 700.0, 800.0});

@@ -101,7 +101,7 @@ def swirl(s, cx, cy, r):
 # Text anchors in the view: step 1 (298, 330), 2 (260, 180), 3 (345, 180),
 # 4 (260, 990), 5 (300, 175), 6.5 (300, 915), 7 (342, 915), 8 (298, 400).
 # HUD: the ship's distance at the top left (20, 40), the hit points at the top right
-# (580, 40), the black hole's distance at the bottom left (20, 1000); the bonus
+# (580, 40), the black hole's distance at the bottom left (20, 1140); the bonus
 # buttons at (220, 1105), (370, 1105), (520, 1105).
 
 @look("shag1", W, H, note="Step 1, welcome: the way up to the ship, the astronaut ringed at the centre.")
@@ -135,13 +135,13 @@ def shag3(s):
     arrow(s, [(520, 126), (552, 76)], RED)
 
 
-@look("shag4", W, H, note="Step 4: frames the distance to the black hole, bottom left, and points down at the hole.")
+@look("shag4", W, H, note="Step 4: frames the distance to the black hole, bottom left, and points at the hole.")
 def shag4(s):
-    # The text lies over the number here: a light ground keeps the number in sight.
-    text_panel(s, 260, 985, 520, 172, MAGENTA, alpha=0.42)
-    target_frame(s, 8, 978, 84, 44, MAGENTA)
-    swirl(s, 50, 1120, 22)
-    arrow(s, [(50, 1028), (50, 1086)], MAGENTA, width=7, head=16)
+    spotlight(s, 8, 1116, 140, 48)
+    target_frame(s, 8, 1116, 140, 48, MAGENTA)
+    text_panel(s, 260, 985, 520, 172, MAGENTA)
+    arrow(s, [(60, 1074), (60, 1110)], MAGENTA, width=7, head=16)
+    swirl(s, 160, 1190, 16)
 
 
 @look("shag5", W, H, note="Step 5: the lower screen to press, and the way the astronaut goes: up.")
