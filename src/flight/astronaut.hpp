@@ -18,10 +18,10 @@ public:
     void fields(rt::FieldVisitor& v) override;
 
     double hp = 5;
-    double skor = 1;    // fall speed, pixels per frame, downward
-    double rivok = 9;   // length of the next jet step
-    double rasst = 100; // what is left of the jet; each step uses 3
-    double a = 0;       // 1 while a jet is in progress
+    double skor = 1;     // fall speed, pixels per frame, downward
+    double rivok = 9;    // length of the next jet step
+    double rasst = 100;  // what is left of the jet; each step uses 3
+    double a = 0;        // 1 while a jet is in progress
     double klick = 0;
     double sek = 0;
     double sshit = 0;

@@ -18,7 +18,10 @@ constexpr double kHudLeft = -280, kHudRight = 280, kHudTop = -560, kHudBottom = 
 // The bonus counts sit this far right of and below their button's centre.
 constexpr double kCountOffset = 35;
 
-double distance(const rt::Entity& a, const rt::Entity& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(const rt::Entity& a, const rt::Entity& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 }  // namespace
 
@@ -38,8 +41,8 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
         core::draw_text_ol1(canvas, vx + kHudRight, vy + kHudTop, a->hp, core::kYellow, core::kBlack);
         canvas.setHAlign(rt::HAlign::Left);
         if (hud.hole)
-            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudBottom, distance(*a, *hud.hole) / 10,
-                                core::kYellow, core::kBlack);
+            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudBottom, distance(*a, *hud.hole) / 10, core::kYellow,
+                                core::kBlack);
     }
 
     const rt::Colour remembered = canvas.colour();
@@ -71,8 +74,8 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
         canvas.setHAlign(rt::HAlign::Center);
         for (int n = 1; n <= 3; ++n) {
             const BonusButton& b = kBonusButtons[n];
-            core::draw_text_ol(canvas, vx + b.dx + kCountOffset, vy + b.dy + kCountOffset, g.*b.count,
-                               core::kYellow, core::kBlack);
+            core::draw_text_ol(canvas, vx + b.dx + kCountOffset, vy + b.dy + kCountOffset, g.*b.count, core::kYellow,
+                               core::kBlack);
         }
     }
 }

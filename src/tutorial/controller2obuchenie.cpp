@@ -123,10 +123,12 @@ void controller2obuchenie::draw(rt::Canvas& canvas)
     canvas.sprite(s->picture, 0, viewX(), viewY());
     canvas.setHAlign(rt::HAlign::Center);
     canvas.setVAlign(rt::VAlign::Middle);
-    core::draw_text_ol11(canvas, viewX() + s->anchor.dx, viewY() + s->anchor.dy, s->text, core::kWhite,
-                         core::kBlack);
+    core::draw_text_ol11(canvas, viewX() + s->anchor.dx, viewY() + s->anchor.dy, s->text, core::kWhite, core::kBlack);
 }
 
-void controller2obuchenie::fields(rt::FieldVisitor& v) { v.field("etapp", etapp); }
+void controller2obuchenie::fields(rt::FieldVisitor& v)
+{
+    v.field("etapp", etapp);
+}
 
 }  // namespace tutorial

@@ -33,10 +33,8 @@ void controllerobuchenie::makeBonusButtons()
     if (!exists<bon1obuch>()) make<bon1obuch>(kMadeX, kMadeY, -4);
     // The tutorial's stock holds no explosion and no slow-down: their buttons show
     // themselves unavailable rather than offer a press that does nothing.
-    if (!exists<flight::bon2>())
-        make<flight::bon2>(kMadeX, kMadeY, -4)->setLook(flight::kBonusButtons[2].disabledLook);
-    if (!exists<flight::bon3>())
-        make<flight::bon3>(kMadeX, kMadeY, -4)->setLook(flight::kBonusButtons[3].disabledLook);
+    if (!exists<flight::bon2>()) make<flight::bon2>(kMadeX, kMadeY, -4)->setLook(flight::kBonusButtons[2].disabledLook);
+    if (!exists<flight::bon3>()) make<flight::bon3>(kMadeX, kMadeY, -4)->setLook(flight::kBonusButtons[3].disabledLook);
 }
 
 void controllerobuchenie::frame()

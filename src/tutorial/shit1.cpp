@@ -4,6 +4,9 @@
 
 namespace tutorial {
 
-flight::Astronaut* shit1::wearer() const { return find<astronavt1>(); }
+flight::Astronaut* shit1::wearer() const
+{
+    return find<astronavt1>();
+}
 
 }  // namespace tutorial

@@ -11,9 +11,9 @@ struct Offset {
 };
 
 struct Step {
-    double step;              // the value of shagobuch
-    std::string_view picture; // a full-view overlay pointing at what the text explains
-    Offset anchor;            // the text's centre
+    double step;               // the value of shagobuch
+    std::string_view picture;  // a full-view overlay pointing at what the text explains
+    Offset anchor;             // the text's centre
     std::string_view text;
     std::optional<Offset> dalee;  // the next button, at the steps that have one
 };

@@ -28,14 +28,12 @@ TEST(TutorialFlight, SidePressNeedsToBeLevelWithTheAstronautAndWellAside)
         double dx, dy;
         bool accepted;
     } cases[] = {
-        {150, 0, true},   {-150, 0, true},   {101, 0, true},    {-101, 99, true},  {150, -99, true},
-        {100, 0, false},  {-100, 0, false},  {50, 0, false},    {150, 100, false}, {150, -100, false},
-        {0, 300, false},  {-250, 150, false},
+        {150, 0, true},   {-150, 0, true}, {101, 0, true},    {-101, 99, true},   {150, -99, true}, {100, 0, false},
+        {-100, 0, false}, {50, 0, false},  {150, 100, false}, {150, -100, false}, {0, 300, false},  {-250, 150, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dy));
-        const std::string press =
-            "tap " + std::to_string(300 + c.dx) + " " + std::to_string(600 + c.dy) + "\n";
+        const std::string press = "tap " + std::to_string(300 + c.dx) + " " + std::to_string(600 + c.dy) + "\n";
         const auto run = tutorial().play(std::string(kToStep5) + kToStep65 + "dump\n" + press + "dump\n");
         const auto& d = run.dumps();
         ASSERT_EQ(d.size(), 2u);
@@ -77,8 +75,8 @@ TEST(TutorialFlight, FromTheSidePressThroughTheShieldAndTheShipToTheMenu)
     Tutorial t = tutorial({"bonus1=7", "bonus2=8", "bonus3=9"});
     t.saveDir = dir.string();
     std::string s = std::string(kToStep5) + kToStep65 + "tap 450 600\n" + "dump\n";  // [0] frame P
-    s += "wait 9\ntap 220 1105\ndump\nwait 1\n";                  // [1] P+10: the shield button before its step
-    s += "tap 370 1105\nwait 1\ntap 520 1105\ndump\nwait 1\n";    // [2] the explosion and the slow-down
+    s += "wait 9\ntap 220 1105\ndump\nwait 1\n";                   // [1] P+10: the shield button before its step
+    s += "tap 370 1105\nwait 1\ntap 520 1105\ndump\nwait 1\n";     // [2] the explosion and the slow-down
     s += "wait 84\ndump\nwait 1\ndump\n";                          // [3] P+99, [4] P+100: the stream's first
     s += "wait 394\ntap 300 100\nwait 4\ndump\n";                  // [5] P+499: a jet five steps old
     s += "wait 1\ndump\ndraws\nwait 9\ndump\n";                    // [6] P+500 step 7, [7] P+509 still frozen
@@ -168,8 +166,12 @@ TEST(TutorialFlight, FromTheSidePressThroughTheShieldAndTheShipToTheMenu)
             EXPECT_EQ(c["x"], 300);
             EXPECT_EQ(c["y"], -2900);
         }
-        if (c["type"] == "text") { EXPECT_NE(c["font"], "font41") << c["text"]; }
-        if (c["type"] == "sprite") { EXPECT_FALSE(c["look"].get<std::string>().starts_with("shag")); }
+        if (c["type"] == "text") {
+            EXPECT_NE(c["font"], "font41") << c["text"];
+        }
+        if (c["type"] == "sprite") {
+            EXPECT_FALSE(c["look"].get<std::string>().starts_with("shag"));
+        }
     }
     EXPECT_TRUE(marker);
     // A second press does nothing.
@@ -294,7 +296,9 @@ TEST(TutorialFlight, AstronautIsHeldBetweenTheShipAndTheBlackHoleAndAtTheSides)
             const bool settled = &dump != &d[0];  // the warning has run its own frame
             const json a = entityOf(dump, "astronavt1");
             EXPECT_EQ(a["x"], c.x);
-            if (!std::isnan(c.y)) { EXPECT_EQ(a["y"], c.y); }
+            if (!std::isnan(c.y)) {
+                EXPECT_EQ(a["y"], c.y);
+            }
             EXPECT_EQ(a["fields"]["hp"], 5);
             if (c.warning) {
                 EXPECT_EQ(countOf(dump, c.warning), 1u);
@@ -309,7 +313,9 @@ TEST(TutorialFlight, AstronautIsHeldBetweenTheShipAndTheBlackHoleAndAtTheSides)
         }
         // No countdown anywhere.
         for (const auto& call : run.draws().at(0)["draws"])
-            if (call["type"] == "text") { EXPECT_NE(call["font"], "font0") << call["text"]; }
+            if (call["type"] == "text") {
+                EXPECT_NE(call["font"], "font0") << call["text"];
+            }
     }
     // Back inside, the warning goes.
     const auto back = tutorial().play(std::string(kToStep5) + kFirstJet + "wait 40\n" + hover +

@@ -19,8 +19,9 @@ struct Tutorial {
 
     testsupport::Run play(const std::string& script) const
     {
-        std::vector<std::string> args = {"--start", "roomobuchenie", "--seed", seed, "--save-dir",
-                                         saveDir.empty() ? testsupport::freshDir().string() : saveDir};
+        std::vector<std::string> args = {"--start",    "roomobuchenie",
+                                         "--seed",     seed,
+                                         "--save-dir", saveDir.empty() ? testsupport::freshDir().string() : saveDir};
         for (const auto& s : sets) {
             args.push_back("--set");
             args.push_back(s);
@@ -55,9 +56,18 @@ inline const char* kToStep65 =
     "poke objCamera x 300\npoke objCamera y 700\npoke objCamera xTo 300\npoke objCamera yTo 700\n"
     "wait 166\npoke asteroid1obuch direction 270\npoke asteroid1obuch x 300\nwait 120\n";
 
-inline double num(const json& j) { return j.get<double>(); }
-inline double step(const json& dump) { return num(dump["globals"]["shagobuch"]); }
-inline json fieldsOf(const json& dump, const std::string& kind) { return testsupport::entityOf(dump, kind)["fields"]; }
+inline double num(const json& j)
+{
+    return j.get<double>();
+}
+inline double step(const json& dump)
+{
+    return num(dump["globals"]["shagobuch"]);
+}
+inline json fieldsOf(const json& dump, const std::string& kind)
+{
+    return testsupport::entityOf(dump, kind)["fields"];
+}
 inline std::size_t countOf(const json& dump, const std::string& kind)
 {
     return testsupport::entitiesOf(dump, kind).size();

@@ -37,8 +37,8 @@ struct Shown {
     double dx, dy;
 };
 const Shown kShown[] = {
-    {1, "shag1", -2, -270,
-     "Добро пожаловать в игру! Твоя задача - добраться до корабля, уворачиваясь от обломков.", true, 140, -155},
+    {1, "shag1", -2, -270, "Добро пожаловать в игру! Твоя задача - добраться до корабля, уворачиваясь от обломков.",
+     true, 140, -155},
     {2, "shag2", -40, -420, "Здесь показано, сколько метров осталось до корабля", true, 100, -305},
     {3, "shag3", 45, -420, "Здесь указано количесво жизней. Если жизни закончатся - ты проиграешь", true, 185, -310},
     {4, "shag4", -40, 390,
@@ -101,8 +101,10 @@ void expectStepShown(const json& dump, const json& draws, const Shown& s)
 TEST(TutorialScript, CreationSetsTheStockAndStepZeroHoldsStillUntilFrameFifty)
 {
     // A profile with its own counts: the tutorial replaces them in memory only.
-    const auto run = tutorial({"bonus1=7", "bonus2=8", "bonus3=9"}).play(
-        "wait 1\ndump\ntap 300 900\nwait 1\ntap 300 300\nwait 40\ndump\nwait 5\ndump\nwait 1\ndump\nwait 1\ndump\ndraws\n");
+    const auto run = tutorial({"bonus1=7", "bonus2=8", "bonus3=9"})
+                         .play(
+                             "wait 1\ndump\ntap 300 900\nwait 1\ntap 300 300\nwait 40\ndump\nwait 5\ndump\nwait "
+                             "1\ndump\nwait 1\ndump\ndraws\n");
     const auto& d = run.dumps();
     ASSERT_EQ(d.size(), 5u);
     const json& g = d[0]["globals"];
@@ -176,8 +178,8 @@ TEST(TutorialScript, StepFiveHandFollowsTheViewAndOnlyAPressAboveTheBandJets)
 {
     const auto run = tutorial().play(std::string(kToStep5) + "wait 5\ndump\n" +
                                      // the bottom band: 450 below the view centre and lower
-                                     "tap 300 1050\nwait 1\ndump\ntap 300 1150\nwait 1\ndump\n" +
-                                     kFirstJet + "dump\nwait 1\ndump\n");
+                                     "tap 300 1050\nwait 1\ndump\ntap 300 1150\nwait 1\ndump\n" + kFirstJet +
+                                     "dump\nwait 1\ndump\n");
     const auto& d = run.dumps();
     ASSERT_EQ(d.size(), 5u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -215,8 +217,8 @@ TEST(TutorialScript, AsteroidComesTwoHundredFramesAfterTheFirstJetAndFreezesTheF
     // The astronaut hovers where the view is centred on it, so the gap is a plain
     // vertical one: its shape is a circle of radius 20, the asteroid's of radius 24.
     const std::string hover = "poke astronavt1 a 1\npoke astronavt1 rasst 0\n";
-    std::string script = std::string(kToStep5) + kFirstJet + "wait 34\n" + hover + "dump\nwait 165\ndump\nwait 1\ndump\n" +
-                         "poke asteroid1obuch direction 270\n" + dumpEach(120);
+    std::string script = std::string(kToStep5) + kFirstJet + "wait 34\n" + hover +
+                         "dump\nwait 165\ndump\nwait 1\ndump\n" + "poke asteroid1obuch direction 270\n" + dumpEach(120);
     const auto run = tutorial().play(script);
     const auto& d = run.dumps();
     ASSERT_EQ(d.size(), 123u);
