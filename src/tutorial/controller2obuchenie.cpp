@@ -55,10 +55,10 @@ void controller2obuchenie::followAstronaut()
 void controller2obuchenie::frame()
 {
     followAstronaut();
-    makeGuides();
+    runSteps();
 }
 
-void controller2obuchenie::makeGuides()
+void controller2obuchenie::runSteps()
 {
     core::Profile& p = g();
     const double step = p.shagobuch;

@@ -21,7 +21,9 @@ public:
 
 private:
     void followAstronaut();
-    void makeGuides();
+    // The frame's part of the step machine: the guides each step needs, the hold at 5.5
+    // with the asteroid scheduled, and the hazard stream scheduled at 6.8.
+    void runSteps();
 };
 
 }  // namespace tutorial
