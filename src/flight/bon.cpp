@@ -11,18 +11,26 @@ void bonus_button<N>::create()
     depth = -4;
     // The tutorial drives the looks itself; until then the button shows itself enabled.
     setLook(kBonusButtons[N].enabledLook);
+    // Made again after a revive, it shows at once that the shield blocks it.
+    showLook();
+}
+
+template <int N>
+void bonus_button<N>::showLook()
+{
+    const BonusButton& b = kBonusButtons[N];
+    if (g().obuchenie != 1) return;
+    const astronavt* a = find<astronavt>();
+    const bool shielded = a && a->sshit != 0;
+    const bool usable = g().*b.count > 0 && g().bon == 0 && !shielded;
+    setLook(usable ? b.enabledLook : b.disabledLook);
 }
 
 template <int N>
 void bonus_button<N>::frame()
 {
     const BonusButton& b = kBonusButtons[N];
-    if (g().obuchenie == 1) {
-        const astronavt* a = find<astronavt>();
-        const bool shielded = a && a->sshit != 0;
-        const bool usable = g().*b.count > 0 && g().bon == 0 && !shielded;
-        setLook(usable ? b.enabledLook : b.disabledLook);
-    }
+    showLook();
     x = viewX() + b.dx;
     y = viewY() + b.dy;
 }

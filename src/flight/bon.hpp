@@ -15,6 +15,9 @@ public:
     void frame() override;
     void timer(int index) override;
     void press() override;
+
+private:
+    void showLook();
 };
 
 using bon1 = bonus_button<1>;

@@ -17,11 +17,11 @@ namespace {
 constexpr int kButtonsAfter = 150;
 constexpr int kStarEvery = 20;
 
-// From the controller's position: the stars leave from between the two frames, just
-// above the arch of slots.
+// From the controller's position: the stars leave from just below the hit points they
+// are made of, 70 px left of and 30 px below that figure, above the arch of slots.
 constexpr rt::Point kLaunch{100, 220};
-constexpr rt::Point kLeftFrame{-50, 20};
-constexpr rt::Point kRightFrame{250, 20};
+constexpr rt::Point kLeftFrame{140, 190};
+constexpr rt::Point kRightFrame{440, 190};
 // Within a frame: the sign on its left, the figure in the rest.
 constexpr double kSignDx = -62;
 constexpr double kFigureDx = 30;

@@ -24,6 +24,8 @@ void vspishka::create()
     setLook("vspishka");
     // The picture's flame points toward 220 degrees.
     angle = directionTo(x, y, touch().x, touch().y) - 220;
+    // Tinted from its first frame, before its own frame handler runs.
+    if (auto c = flashColour(g().colorvsp)) tint = *c;
 }
 
 void vspishka::frame()

@@ -20,7 +20,7 @@ void addScreens(rt::Runtime& r)
                   {"controller", 0, 0, -5},
                   {"controller2", 0, 0, -6}}});
     // The controller's position places the figures and the stars' launch point.
-    r.addScreen({"room1", {{"controller3", 200, 160, -3}}});
+    r.addScreen({"room1", {{"controller3", 10, -10, -3}}});
     tutorial::addScreen(r);
 }
 

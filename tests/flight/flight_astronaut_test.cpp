@@ -168,15 +168,17 @@ TEST(JetFlash, TintComesFromTheFlashColourTable)
     const std::pair<int, double> cases[] = {{1, 16776960}, {2, 255},     {3, 65280},    {4, 16711680}, {5, 16711935},
                                             {6, 4235519},  {7, 65535},   {0, 16777215}, {8, 16777215}};
     for (const auto& [colour, tint] : cases) {
-        const auto run = room0({"colorvsp=" + std::to_string(colour)}).play("tap 300 1000\nwait 1\ndraws\n");
-        const auto draws = run.draws().at(0);
-        int flashes = 0;
-        for (const auto& d : draws["draws"]) {
-            if (d.value("look", "") != "vspishka") continue;
-            ++flashes;
-            EXPECT_EQ(num(d["tint"]), tint) << "colorvsp " << colour;
+        // From the frame it is made in, before its own frame handler has run.
+        const auto run = room0({"colorvsp=" + std::to_string(colour)}).play("tap 300 1000\ndraws\nwait 1\ndraws\n");
+        for (const auto& draws : run.draws()) {
+            int flashes = 0;
+            for (const auto& d : draws["draws"]) {
+                if (d.value("look", "") != "vspishka") continue;
+                ++flashes;
+                EXPECT_EQ(num(d["tint"]), tint) << "colorvsp " << colour << " at frame " << draws["frame"];
+            }
+            EXPECT_EQ(flashes, 1);
         }
-        EXPECT_EQ(flashes, 1);
     }
 }
 

@@ -101,6 +101,11 @@ TEST(Revive, BringsTheAstronautBackAndTheSamePressIsATap)
     for (const char* k : {"gameover", "exit_button", "button_restart", "button_vozr1"}) EXPECT_EQ(countOf(d[1], k), 0u) << k;
     EXPECT_EQ(countOf(d[1], "shit"), 1u);
     for (const char* k : {"bon1", "bon2", "bon3"}) EXPECT_EQ(countOf(d[1], k), 1u) << k;
+    // Made again in the frame of the revive, they show at once that the shield blocks them.
+    for (const char* look : {"bon1minchbspr", "bon2minchbspr", "bon3minchbspr"}) {
+        const std::string kind = std::string("bon") + look[3];
+        EXPECT_EQ(entityOf(d[1], kind)["look"], look) << kind;
+    }
     EXPECT_EQ(d[1]["globals"]["bon"], 0);
     EXPECT_EQ(d[1]["globals"]["zamedl"], 1);
     // The seconds count again after 60 frames.

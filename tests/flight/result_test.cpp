@@ -49,8 +49,9 @@ struct Slot {
     double x, y, depth;
 };
 const Slot kSlots[] = {{120, 490, -4}, {192, 417, -5}, {292, 386, -6}, {398, 415, -7}, {475, 490, -8}};
-// The controller stands at (200, 160); the stars leave from 100 px right and 220 px below.
-constexpr double kLaunchX = 300, kLaunchY = 380;
+// The controller stands at (10, -10); the stars leave from 100 px right and 220 px below
+// it, which is 70 px left of and 30 px below the hit-point figure at (180, 180).
+constexpr double kLaunchX = 110, kLaunchY = 210;
 
 TEST(ResultScreen, OneStarPerHitPointLeavesEveryTwentyFramesAndSettlesInItsSlot)
 {
@@ -103,8 +104,9 @@ TEST(ResultScreen, OneStarPerHitPointLeavesEveryTwentyFramesAndSettlesInItsSlot)
 
 TEST(ResultScreen, AStarReachingItsSlotsHeightExactlyStaysPut)
 {
-    // The middle slot lies exactly two steps from the launch point.
-    const auto run = Result{{"hp1=3", "lvl=2"}}.play(dumpsAt({71, 72, 73, 200}));
+    // Moved so that the middle slot lies exactly two steps from the launch point.
+    const auto run = Result{{"hp1=3", "lvl=2"}}.play("poke controller3 x 200\npoke controller3 y 160\n" +
+                                                     dumpsAt({71, 72, 73, 200}));
     const auto d = run.dumps();
     ASSERT_EQ(d.size(), 4u);
     for (std::size_t i = 1; i < d.size(); ++i) {
@@ -214,6 +216,9 @@ TEST(ResultScreen, DrawsTheFiguresThePlanetItsNameAndTheEmptySlots)
         };
         EXPECT_TRUE(inFrame(texts[0], sprites[2]));
         EXPECT_TRUE(inFrame(texts[1], sprites[3]));
+        // The stars leave from 70 px left of and 30 px below the hit points.
+        EXPECT_EQ(num(texts[0]["x"]) - 70, kLaunchX);
+        EXPECT_EQ(num(texts[0]["y"]) + 30, kLaunchY);
         if (lvl <= 16) {
             EXPECT_EQ(texts[2]["text"], names[lvl - 1]);
             EXPECT_EQ(texts[2]["x"], sprites[6]["x"]);
