@@ -189,18 +189,18 @@ for _n in range(6):
     _reg()
 
 
-@look("kolcospr", 160, 160, frames=8, speed=0.25,
+@look("kolcospr", 140, 140, frames=8, speed=0.25,
       note="Selection ring around the chosen planet: a turning dashed neon ring.")
 def kolcospr(s):
     for f in range(8):
-        cx, cy = 80 + 160 * f, 80
-        s.glow(cx, cy, 78, CYAN, 0.3)
-        s.circle(cx, cy, 66, fill="none", stroke=OUT, stroke_width=9)
-        s.circle(cx, cy, 66, fill="none", stroke=CYAN, stroke_width=4.5)
+        cx, cy = 70 + 140 * f, 70
+        s.glow(cx, cy, 68, CYAN, 0.3)
+        s.circle(cx, cy, 58, fill="none", stroke=OUT, stroke_width=9)
+        s.circle(cx, cy, 58, fill="none", stroke=CYAN, stroke_width=4.5)
         for i in range(6):
             a = f * 7.5 + i * 60
-            p = [polar(cx, cy, 70, a - 13), polar(cx, cy, 78, a), polar(cx, cy, 70, a + 13),
-                 polar(cx, cy, 63, a)]
+            p = [polar(cx, cy, 62, a - 13), polar(cx, cy, 68, a), polar(cx, cy, 62, a + 13),
+                 polar(cx, cy, 56, a)]
             s.path(poly_d(p), fill=YELLOW, stroke=OUT, stroke_width=2.5, stroke_linejoin="round")
 
 
@@ -246,24 +246,25 @@ for _name, _state, _left, _what in (
 
 # -- panels, plates, signs ---------------------------------------------------
 
-@look("sprtablreit1", 560, 300, frames=2,
-      note="Hint panel: frame 0 calm (cyan), frame 1 the unlock hint (red accent, a padlock above).")
+@look("sprtablreit1", 560, 260, frames=2,
+      note="Hint panel: frame 0 calm (cyan), frame 1 the unlock hint (red accent, a star badge on top).")
 def sprtablreit1(s):
     for f, accent in enumerate((CYAN, RED)):
         ox = 560 * f
-        w, h = 560, 300
-        s.glow(ox + w / 2, h / 2 + 10, 300, accent, 0.12, ry=160)
-        face = s.linear(0, 30, 0, h - 10, [(0, "#2c1f5e"), (1, "#120c30")])
-        s.path(rounded_rect_d(ox + 10, 30, w - 20, h - 44, 34), fill=face, fill_opacity=0.95, stroke=OUT,
+        w, h = 560, 260
+        top, bottom = 22, 240
+        s.glow(ox + w / 2, h / 2, 290, accent, 0.12, ry=135)
+        face = s.linear(0, top, 0, bottom, [(0, "#2c1f5e"), (1, "#120c30")])
+        s.path(rounded_rect_d(ox + 10, top, w - 20, bottom - top, 34), fill=face, fill_opacity=0.95, stroke=OUT,
                stroke_width=6)
-        s.path(rounded_rect_d(ox + 17, 37, w - 34, h - 58, 28), fill="none", stroke=accent, stroke_width=4)
-        s.path(f"M{ox + 60} 48 H{ox + w - 60}", stroke="#ffffff", stroke_width=3, stroke_opacity=0.18,
+        s.path(rounded_rect_d(ox + 17, top + 7, w - 34, bottom - top - 14, 28), fill="none", stroke=accent,
+               stroke_width=4)
+        s.path(f"M{ox + 60} {top + 16} H{ox + w - 60}", stroke="#ffffff", stroke_width=3, stroke_opacity=0.18,
                stroke_linecap="round")
-        # a badge on the top edge: a padlock with a star
-        bx, by = ox + w / 2, 32
-        s.circle(bx, by, 26, fill=BG1, stroke=OUT, stroke_width=5)
-        s.circle(bx, by, 21, fill="none", stroke=accent, stroke_width=3)
-        s.path(poly_d(star_pts(bx, by + 1, 15, 6.5)), fill=YELLOW, stroke=OUT, stroke_width=2.5,
+        bx, by = ox + w / 2, top
+        s.circle(bx, by, 19, fill=BG1, stroke=OUT, stroke_width=5)
+        s.circle(bx, by, 15, fill="none", stroke=accent, stroke_width=2.5)
+        s.path(poly_d(star_pts(bx, by + 1, 11, 4.8)), fill=YELLOW, stroke=OUT, stroke_width=2,
                stroke_linejoin="round")
 
 
