@@ -1,0 +1,124 @@
+// The galaxy menu with its backdrop busy: 10,000 frames simulated headless while the map
+// scrolls back and forth between two galaxies under the comets, twinkling stars and UFOs;
+// and the same menu drawn frame after frame in a real window with the OpenGL renderer,
+// uncapped (run under a display, e.g. xvfb-run -s "-screen 0 1080x1920x24"; skipped
+// without one).
+#include "app/fonts.hpp"
+#include "app/game_host.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/sdl/backend.hpp"
+#include "platform/storage/ini_store.hpp"
+#include "platform/video.hpp"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+struct Menu {
+    app::Options options;
+    std::optional<rt::LookTable> looks;
+    rt::RecordedAudio audio;
+    rt::SimulatedVideo video{true, 0};
+    rt::IniStore store{std::filesystem::temp_directory_path() / "jetfall-bench-menu-saves"};
+    std::unique_ptr<app::GameHost> host;
+    std::size_t mostLive = 0;
+    int frame = 0;
+
+    Menu()
+    {
+        options.assets = JETFALL_ASSETS_DIR;
+        options.start = "menu";
+        // 20 stars: the way to galaxy 2 and back is open.
+        options.sets = {{"obuchenie", "1"}, {"dostup1", "1"}, {"stepen1", "5"}, {"stepen2", "5"},
+                        {"stepen3", "5"},   {"stepen4", "5"}, {"lokacia", "1"}};
+        std::string error;
+        looks = rt::LookTable::load(options.assets / "looks.toml", &error);
+        rt::Services services;
+        services.looks = &*looks;
+        services.audio = &audio;
+        services.storage = &store;
+        services.video = &video;
+        host = std::make_unique<app::GameHost>(options, services, 7);
+        host->start(&error);
+    }
+
+    // One frame; every 200 frames a tap on the arrow that leads to the other galaxy.
+    void step()
+    {
+        rt::Runtime& r = host->runtime();
+        const int phase = frame % 200;
+        const bool forward = (frame / 200) % 2 == 0;
+        rt::PointerInput p;
+        p.x = forward ? 550 : 50;
+        p.y = 680;
+        p.down = phase == 10;
+        r.step(p);
+        ++frame;
+        mostLive = std::max(mostLive, r.room().liveCount());
+    }
+};
+
+void MenuSimulated(benchmark::State& state)
+{
+    std::size_t mostLive = 0;
+    for (auto _ : state) {
+        Menu menu;
+        for (int f = 0; f < 10000; ++f) menu.step();
+        mostLive = std::max(mostLive, menu.mostLive);
+    }
+    state.counters["frames_per_s"] =
+        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["most_live_entities"] = static_cast<double>(mostLive);
+}
+BENCHMARK(MenuSimulated)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The menu stepped and painted in a window, as the window loop does, without vsync.
+void MenuWindow(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    std::string error;
+    rt::sdl::WindowConfig config;
+    config.width = static_cast<int>(state.range(0));
+    config.height = static_cast<int>(state.range(1));
+    auto window = rt::sdl::Window::open(config, &error);
+    auto fonts = rt::sdl::TtfFonts::open(app::fontSpecs(), &error);
+    if (!window || !fonts) {
+        state.SkipWithError(("window: " + error).c_str());
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(window->renderer(), &info);
+    state.SetLabel(info.name);
+    Menu menu;
+    rt::sdl::Painter painter(window->renderer(), *menu.looks, menu.options.assets / "looks", *fonts,
+                             window->pixelScale());
+    while (painter.prepareSome(64)) SDL_Delay(1);
+    for (int f = 0; f < 300; ++f) menu.step();
+    for (auto _ : state) {
+        SDL_PumpEvents();
+        menu.step();
+        const rt::Runtime& r = menu.host->runtime();
+        painter.paint(r.draws(), r.drawnViewX(), r.drawnViewY());
+        SDL_RenderPresent(window->renderer());
+    }
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pixel_scale"] = window->pixelScale();
+}
+BENCHMARK(MenuWindow)
+    ->Args({450, 900})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+}  // namespace
