@@ -56,6 +56,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     // One tap, one event: touches do not also arrive as mouse clicks, nor clicks as touches.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The phone's Back key reaches the game as a key, which decides what it means.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (!initHeadless(error)) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("SDL video: ") + SDL_GetError();
