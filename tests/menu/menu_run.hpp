@@ -1,6 +1,7 @@
 // Plays the menu on the headless runner with a fresh save folder, and reads what it
 // drew.
 #pragma once
+#include "game/game.hpp"
 #include "support/scenario.hpp"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,24 @@ inline Menu menu(std::vector<std::string> sets = {})
 inline double num(const json& j)
 {
     return j.get<double>();
+}
+
+// Whether the game has a kind yet: the shop, settings, roulette, tutorial and
+// tournament bring theirs with them.
+inline bool registered(const std::string& kind)
+{
+    rt::KindRegistry kinds;
+    game::registerKinds(kinds);
+    return kinds.find(kind) != nullptr;
+}
+
+// Whether a tap asked for a screen: the game went there, or the runtime said it has no
+// such screen yet.
+inline bool askedFor(const testsupport::Run& run, const std::string& screen)
+{
+    for (const auto& d : run.dumps())
+        if (d["room"] == screen) return true;
+    return run.err.find("no screen " + screen + " ") != std::string::npos;
 }
 
 // The text calls of a `draws` line.
