@@ -31,6 +31,32 @@ void fonmenu::draw(rt::Canvas& c)
     }
 }
 
+void fondviz::create()
+{
+    dviz = 0;
+    napravl = 0;
+    rasst = 600;
+}
+
+void fondviz::frame()
+{
+    if (dviz == 1 && rasst > 0) {
+        x += 5 * napravl;
+        rasst -= 5;
+    }
+    if (rasst == 0) {
+        dviz = 0;
+        rasst = 600;
+    }
+}
+
+void fondviz::fields(rt::FieldVisitor& v)
+{
+    v.field("dviz", dviz);
+    v.field("napravl", napravl);
+    v.field("rasst", rasst);
+}
+
 void astronautmenu::create()
 {
     setLook("astronautmenu");

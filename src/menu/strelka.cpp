@@ -1,13 +1,13 @@
 #include "menu/strelka.hpp"
 
 #include "core/outlined_text.hpp"
+#include "menu/backdrop.hpp"
 #include "menu/menu_tables.hpp"
 
 namespace menu {
 
 namespace {
 
-constexpr double kStep = 5;
 constexpr int kHintShown = 100;
 constexpr int kFadeEvery = 2;
 constexpr double kFadeStep = 0.04;
@@ -199,34 +199,6 @@ void podskazka::draw(rt::Canvas& c)
 void podskazka::fields(rt::FieldVisitor& v)
 {
     v.field("shagi", steps_);
-}
-
-// -- scroller ---------------------------------------------------------------
-
-void fondviz::create()
-{
-    dviz = 0;
-    napravl = 0;
-    rasst = 600;
-}
-
-void fondviz::frame()
-{
-    if (dviz == 1 && rasst > 0) {
-        x += kStep * napravl;
-        rasst -= kStep;
-    }
-    if (rasst == 0) {
-        dviz = 0;
-        rasst = 600;
-    }
-}
-
-void fondviz::fields(rt::FieldVisitor& v)
-{
-    v.field("dviz", dviz);
-    v.field("napravl", napravl);
-    v.field("rasst", rasst);
 }
 
 }  // namespace menu

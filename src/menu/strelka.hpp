@@ -53,15 +53,4 @@ private:
     double steps_ = 0;  // fade steps taken; the opacity is 1 - 0.04 per step
 };
 
-// The background scroller that stands on the menu from its start: it travels 600 px in
-// the scroll's direction during a scroll and is ready for the next one after.
-class fondviz final : public core::GameEntity {
-public:
-    void create() override;
-    void frame() override;
-    void fields(rt::FieldVisitor& v) override;
-
-    double dviz = 0, napravl = 0, rasst = 600;
-};
-
 }  // namespace menu
