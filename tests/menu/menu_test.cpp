@@ -58,6 +58,31 @@ TEST(MenuEntry, TheResultScreensMenuButtonLeadsToAFreshMenu)
     EXPECT_EQ(entityOf(d, "planeta3")["fields"]["dostup"], 1);
 }
 
+TEST(MenuEntry, TheRoadOfOneLevelLeadsBackToTheMapWithTheNewBadgeAndTheNextPlanetOpened)
+{
+    // Planet 1 chosen and played; the astronaut is put on the ship with 4 hit points and
+    // 7 taps; the result screen's menu button leads back to the map.
+    const auto run = menu({"obuchenie=1", "dostup1=1"})
+                         .play(
+                             "wait 3\ntap 100 340\nwait 1\ntap 105 1085\nwait 2\ndump\n"
+                             "poke astronavt a 1\npoke astronavt rasst 0\npoke astronavt hp 4\n"
+                             "poke astronavt klick 7\npoke astronavt y 600\npoke korabl x 300\npoke korabl y 600\n"
+                             "wait 2\ndump\nwait 150\ntap 120 1080\nwait 4\ndump\n");
+    const auto& d = run.dumps();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0]["room"], "room0");
+    EXPECT_EQ(d[0]["globals"]["lvl"], 1);
+    EXPECT_EQ(d[1]["room"], "room1");
+    EXPECT_EQ(d[2]["room"], "menu");
+    EXPECT_EQ(d[2]["globals"]["stepen1"], 4);
+    EXPECT_EQ(d[2]["globals"]["kolvostar"], 4);
+    EXPECT_EQ(d[2]["globals"]["kolvokriptonit"], 5007);
+    EXPECT_EQ(entityOf(d[2], "sstar1")["look"], "sstar4_spr");
+    EXPECT_EQ(entityOf(d[2], "planeta2")["look"], "planet2_spr");
+    EXPECT_EQ(entityOf(d[2], "sstar2")["look"], "sstar0_spr");
+    EXPECT_EQ(entityOf(d[2], "planeta3")["fields"]["dostup"], 0);
+}
+
 TEST(MenuEntry, TheBootEndsOnTheMenuOfGalaxyOneWithItsMusic)
 {
     const auto run = testsupport::play({"--save-dir", freshDir().string()}, "wait 152\ndump\nsounds\n");
