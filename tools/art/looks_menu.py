@@ -299,21 +299,29 @@ def znakstar(s):
 # -- decorations -------------------------------------------------------------
 
 def comet(s, ox, f, head, tail, length):
-    """A comet flying toward 210 degrees: head low left, tail streaming up right."""
+    """A comet flying toward 210 degrees: head low left, a tapering tail streaming up
+    right that fades out at its end."""
     hx, hy = ox + 70, 230
     a = math.radians(30)
-    ex, ey = hx + length * math.cos(a), hy - length * math.sin(a)
-    flick = 1 + 0.08 * math.sin(f * math.pi / 2)
-    for w, op, c in ((46 * flick, 0.12, tail), (26 * flick, 0.22, tail), (10, 0.5, mix(tail, "#ffffff", 0.5))):
-        s.path(f"M{num(hx)} {num(hy)} L{num(ex)} {num(ey)}", stroke=c, stroke_width=w, stroke_opacity=op,
-               stroke_linecap="round")
+    ux, uy = math.cos(a), -math.sin(a)  # along the tail
+    nx, ny = -uy, ux                     # across it
+    flick = 1 + 0.1 * math.sin(f * math.pi / 2)
+    ex, ey = hx + length * flick * ux, hy + length * flick * uy
+    for width, op, col in ((34, 0.35, tail), (18, 0.6, mix(tail, "#ffffff", 0.35)), (6, 0.9, "#ffffff")):
+        w0 = width * flick
+        pts_ = [(hx + nx * w0 / 2, hy + ny * w0 / 2), (ex + nx * 1.5, ey + ny * 1.5), (ex - nx * 1.5, ey - ny * 1.5),
+                (hx - nx * w0 / 2, hy - ny * w0 / 2)]
+        fade = s.linear(hx, hy, ex, ey, [(0, col, op), (0.7, col, op * 0.3), (1, col, 0)])
+        s.path(poly_d(pts_), fill=fade)
     rng = random.Random(f + 3)
-    for _ in range(6):
-        t = rng.uniform(0.15, 0.8)
-        x, y = hx + (ex - hx) * t + rng.uniform(-10, 10), hy + (ey - hy) * t + rng.uniform(-10, 10)
-        s.circle(x, y, rng.uniform(1.5, 3), fill="#ffffff", fill_opacity=0.7)
-    s.glow(hx, hy, 34 * flick, head, 0.8, core="#ffffff")
-    s.circle(hx, hy, 11, fill="#ffffff", stroke=OUT, stroke_width=3)
+    for _ in range(7):
+        t = rng.uniform(0.1, 0.75)
+        off = rng.uniform(-12, 12) * (1 - t)
+        x, y = hx + (ex - hx) * t + nx * off, hy + (ey - hy) * t + ny * off
+        s.circle(x, y, rng.uniform(1.2, 2.6), fill="#ffffff", fill_opacity=0.8 * (1 - t))
+    s.glow(hx, hy, 30 * flick, head, 0.85, core="#ffffff")
+    s.circle(hx, hy, 10, fill="#ffffff", stroke=OUT, stroke_width=3)
+    s.circle(hx - 3, hy - 3, 3.5, fill=head)
 
 
 @look("kometa1spr", 300, 300, frames=4, speed=0.25,
