@@ -52,12 +52,16 @@ public:
         ++resumes;
         suspended = false;
     }
+    void back() override { backs.push_back(static_cast<int>(seen.size())); }
+    bool closing() const override { return closeAfter >= 0 && static_cast<int>(seen.size()) > closeAfter; }
 
     std::function<void(int)> onStep;
     std::vector<PointerInput> seen;
     std::vector<rt::DrawCall> calls;
     rt::SimulatedVideo* video = nullptr;
     int suspends = 0, resumes = 0;
+    std::vector<int> backs;  // the steps taken before each Back key
+    int closeAfter = -1;     // the game asks to close after this step
     bool suspended = false;
     mutable int stepsSincePaint = 0;
     int maxStepsPerPaint = 0;
@@ -90,6 +94,16 @@ void pushWindowEvent(Uint8 what)
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = what;
+    SDL_PushEvent(&e);
+}
+
+void pushKey(SDL_Scancode code, bool repeat = false)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
     SDL_PushEvent(&e);
 }
 
@@ -210,6 +224,24 @@ TEST_F(SdlWindow, TakesEachTapOnceInOrderAndEndsWithASuspendWhenClosed)
     EXPECT_TRUE(same(host.seen[5], {true, 300, 300}));
     EXPECT_TRUE(host.seen[6].down);
     EXPECT_TRUE(same(host.seen[7], {false, 300, 300}));
+    EXPECT_EQ(host.suspends, 1);
+}
+
+TEST_F(SdlWindow, EscapeAndThePhonesBackKeyReachTheGameOnceAndItsCloseEndsTheLoopWithASuspend)
+{
+    host.onStep = [&](int step) {
+        if (step == 2) {
+            pushKey(SDL_SCANCODE_ESCAPE);
+            pushKey(SDL_SCANCODE_ESCAPE, true);  // a held key repeats: not a second Back
+            pushKey(SDL_SCANCODE_SPACE);
+        }
+        if (step == 5) pushKey(SDL_SCANCODE_AC_BACK);
+        if (step == 7) host.closeAfter = 8;
+    };
+    window->run(host, *painter, nullptr, nullptr);
+    EXPECT_EQ(host.backs, (std::vector<int>{3, 6}));
+    // The step that asked to close is the last one.
+    EXPECT_EQ(host.seen.size(), 9u);
     EXPECT_EQ(host.suspends, 1);
 }
 
