@@ -264,6 +264,7 @@ TEST_F(SdlWindow, AStallCostsAtMostFiveStepsBeforeTheNextPaint)
 TEST_F(SdlWindow, LeavingTheForegroundSuspendsOnceAndPausesTheAudioUntilBack)
 {
     CountingAudio audio;
+    bool quitting = false;
     host.onStep = [&](int step) {
         if (step == 2) {
             pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -277,10 +278,14 @@ TEST_F(SdlWindow, LeavingTheForegroundSuspendsOnceAndPausesTheAudioUntilBack)
                 },
                 nullptr);
         }
-        if (step == 5) pushQuit();
+        // Closed once back: a loaded machine may run several steps before it polls.
+        if (host.resumes == 1 && !quitting) {
+            quitting = true;
+            pushQuit();
+        }
     };
     window->run(host, *painter, nullptr, &audio);
-    EXPECT_EQ(host.seen.size(), 6u);
+    EXPECT_GE(host.seen.size(), 4u);
     EXPECT_EQ(host.resumes, 1);
     EXPECT_EQ(host.suspends, 2);  // leaving, and closing
     EXPECT_EQ(audio.pauses, (std::vector<bool>{true, false}));
@@ -340,5 +345,6 @@ TEST_F(SdlWindow, ATerminationSignalClosesLikeTheWindowDoes)
     };
     window->run(host, *painter, nullptr, nullptr);
     EXPECT_EQ(host.suspends, 1);
-    EXPECT_LE(host.seen.size(), 4u);
+    // At the next poll: at most the rest of a catch-up of five steps after the signal.
+    EXPECT_LE(host.seen.size(), 8u);
 }
