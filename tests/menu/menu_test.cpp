@@ -400,9 +400,9 @@ TEST(MenuButtons, PlayStartsTheChosenOpenedLevelOrTheTutorialAndNeverBoth)
 
 TEST(MenuButtons, TheRefusalOfAScreenThatIsNotThereIsSaidOnce)
 {
-    const auto run = menu().play(std::string("wait 2\n") + kTapPlay + kTapPlay + "dump\n");
-    if (run.dumps().at(0)["room"] != "menu") GTEST_SKIP() << "the tutorial's screen is there";
-    EXPECT_EQ(run.err, "jetfall: there is no screen roomobuchenie yet; staying on menu\n");
+    const auto run = menu().play("wait 2\ntap 495 925\nwait 1\ntap 495 925\nwait 1\ndump\n");
+    if (run.dumps().at(0)["room"] != "menu") GTEST_SKIP() << "the settings screen is there";
+    EXPECT_EQ(run.err, "jetfall: there is no screen roomsetting yet; staying on menu\n");
 }
 
 TEST(MenuButtons, ThePlayButtonIsGoldUntilTheTutorialIsPassedExceptWhileHeld)
