@@ -1,5 +1,9 @@
 #include "flight/vragi.hpp"
 
+#include "platform/runtime/runtime.hpp"
+
+#include <iterator>
+
 namespace flight {
 
 namespace {
@@ -28,8 +32,12 @@ void vragi::contact(rt::Entity& other)
 {
     // Whether the touch hurts is the partner's business; the hazard only goes up in
     // flames, and stays so for 10 frames after the last frame of contact.
-    for (const char* partner : kPartners)
-        if (other.isA(partner)) {
+    if (!partnersFound_) {
+        for (std::size_t i = 0; i < std::size(kPartners); ++i) partners_[i] = runtime().kinds().find(kPartners[i]);
+        partnersFound_ = true;
+    }
+    for (const rt::KindInfo* partner : partners_)
+        if (partner && other.isA(partner)) {
             blowUp(10);
             return;
         }

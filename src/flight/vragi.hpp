@@ -4,6 +4,8 @@
 #pragma once
 #include "core/game_entity.hpp"
 
+#include <array>
+
 namespace flight {
 
 class vragi : public core::GameEntity {
@@ -25,6 +27,12 @@ protected:
     // Shows the explosion, upright, and ends the hazard that many frames later unless
     // it is blown up again before.
     void blowUp(int frames);
+
+private:
+    // The partner kinds, found by name once: hazards touch each other in crowds, and
+    // every touch asks this.
+    std::array<const rt::KindInfo*, 4> partners_{};
+    bool partnersFound_ = false;
 };
 
 }  // namespace flight

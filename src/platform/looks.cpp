@@ -2,6 +2,8 @@
 
 #include <toml++/toml.h>
 
+#include <cmath>
+
 namespace rt {
 
 namespace {
@@ -61,6 +63,9 @@ std::optional<LookTable> LookTable::load(const std::filesystem::path& manifest, 
 
 void LookTable::add(Look look)
 {
+    ShapeDef& shape = look.shape;
+    shape.reach = std::hypot(shape.center.x, shape.center.y) + shape.radius;
+    for (const Point& p : shape.points) shape.reach = std::max(shape.reach, std::hypot(p.x, p.y));
     look.index = static_cast<int>(looks_.size());
     byName_[look.name] = look.index;
     looks_.push_back(std::move(look));

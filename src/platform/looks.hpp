@@ -17,9 +17,10 @@ struct Point {
 
 struct ShapeDef {
     enum class Type { None, Circle, Polygon } type = Type::None;
-    Point center;                 // circle centre, relative to the origin
-    double radius = 0;            // circle
-    std::vector<Point> points;    // convex polygon, relative to the origin
+    Point center;               // circle centre, relative to the origin
+    double radius = 0;          // circle
+    std::vector<Point> points;  // convex polygon, relative to the origin
+    double reach = 0;           // the farthest the shape goes from the origin (set by the table)
 };
 
 struct Look {
@@ -27,9 +28,9 @@ struct Look {
     double width = 0, height = 0;  // one frame, view pixels
     Point origin;                  // from the frame's top-left corner
     int frames = 1;
-    double speed = 0;              // animation frames per game frame
+    double speed = 0;  // animation frames per game frame
     ShapeDef shape;
-    int index = -1;                // position in the table
+    int index = -1;  // position in the table
 };
 
 class LookTable {

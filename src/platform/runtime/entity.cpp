@@ -8,7 +8,10 @@
 
 namespace rt {
 
-const std::string& Entity::kind() const { return kind_->name; }
+const std::string& Entity::kind() const
+{
+    return kind_->name;
+}
 
 bool Entity::isA(std::string_view kindName) const
 {
@@ -17,7 +20,17 @@ bool Entity::isA(std::string_view kindName) const
     return false;
 }
 
-Room& Entity::room() const { return runtime_->room(); }
+bool Entity::isA(const KindInfo* kind) const
+{
+    for (const KindInfo* k = kind_; k; k = k->base)
+        if (k == kind) return true;
+    return false;
+}
+
+Room& Entity::room() const
+{
+    return runtime_->room();
+}
 
 void Entity::destroy()
 {
@@ -57,6 +70,11 @@ bool Entity::contains(double px, double py) const
         const double dx = px - x, dy = py - y;
         return dx * dx + dy * dy <= r * r;
     }
+    // Beyond the shape's farthest point it cannot hold the point: most entities are
+    // far from the finger, and placing a turned shape costs a sine and a cosine.
+    const double reach = def.reach * std::max(std::fabs(xscale), std::fabs(yscale));
+    const double dx = px - x, dy = py - y;
+    if (!(dx * dx + dy * dy <= reach * reach)) return false;
     return shape().contains(px, py);
 }
 

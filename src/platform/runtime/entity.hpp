@@ -89,6 +89,8 @@ public:
     const KindInfo& kindInfo() const { return *kind_; }
     const std::string& kind() const;
     bool isA(std::string_view kindName) const;
+    // The same by the kind itself: a pointer walk, for handlers that run every frame.
+    bool isA(const KindInfo* kind) const;
     std::uint64_t id() const { return id_; }
 
     Runtime& runtime() const { return *runtime_; }
@@ -105,15 +107,15 @@ public:
 
     double x = 0, y = 0;
     double depth = 0;
-    double frameIndex = 0;     // animation frame shown
-    double animSpeed = 0;      // frames advanced per game frame; set from the look
+    double frameIndex = 0;  // animation frame shown
+    double animSpeed = 0;   // frames advanced per game frame; set from the look
     double xscale = 1, yscale = 1;
-    double angle = 0;          // degrees, counter-clockwise
+    double angle = 0;  // degrees, counter-clockwise
     double alpha = 1;
     Colour tint = kWhite;
     double speed = 0;
-    double direction = 0;      // degrees, counter-clockwise, 0 = right
-    int number = 0;            // kind number, for entities made by number
+    double direction = 0;          // degrees, counter-clockwise, 0 = right
+    int number = 0;                // kind number, for entities made by number
     bool handlesContacts = false;  // a kind with a contact() handler sets this
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/runtime/kinds.hpp"
 
+#include <atomic>
+
 namespace rt {
 
 const KindInfo& KindRegistry::addNamed(std::string name, std::string_view base,
@@ -31,6 +33,19 @@ const NumberedKind* KindRegistry::findNumber(int number) const
 {
     auto it = byNumber_.find(number);
     return it == byNumber_.end() || !it->second.kind ? nullptr : &it->second;
+}
+
+std::size_t KindRegistry::nextTypeNumber()
+{
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
+void KindRegistry::bindType(std::size_t number, const KindInfo& kind)
+{
+    if (number >= byType_.size()) byType_.resize(number + 1, nullptr);
+    // The first name registered for a type is the one its look-ups use.
+    if (!byType_[number]) byType_[number] = &kind;
 }
 
 }  // namespace rt

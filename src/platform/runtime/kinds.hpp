@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +16,7 @@ struct KindInfo {
     std::string name;
     const KindInfo* base = nullptr;
     std::function<std::unique_ptr<Entity>()> make;  // empty for an abstract base kind
-    int slot = 0;                                    // index in the registry
+    int slot = 0;                                   // index in the registry
 
     bool isA(const KindInfo& other) const
     {
@@ -42,7 +41,7 @@ public:
     const KindInfo& add(std::string name, std::string_view base = {})
     {
         const KindInfo& k = addNamed(std::move(name), base, [] { return std::unique_ptr<Entity>(new T()); });
-        byType_.try_emplace(std::type_index(typeid(T)), &k);
+        bindType(typeNumber<T>(), k);
         return k;
     }
     // A concrete kind with its own factory (a numbered family of one class).
@@ -55,27 +54,37 @@ public:
     const KindInfo& addBase(std::string name, std::string_view base = {})
     {
         const KindInfo& k = addNamed(std::move(name), base, nullptr);
-        byType_.try_emplace(std::type_index(typeid(T)), &k);
+        bindType(typeNumber<T>(), k);
         return k;
     }
     void addNumber(int number, std::string_view kind, std::string look);
 
     const KindInfo* find(std::string_view name) const;
     const NumberedKind* findNumber(int number) const;
+    // By C++ type: an index into a table, as handlers ask it every frame.
     template <class T>
     const KindInfo* ofType() const
     {
-        auto it = byType_.find(std::type_index(typeid(T)));
-        return it == byType_.end() ? nullptr : it->second;
+        const std::size_t n = typeNumber<T>();
+        return n < byType_.size() ? byType_[n] : nullptr;
     }
     std::size_t size() const { return kinds_.size(); }
 
 private:
     const KindInfo& addNamed(std::string name, std::string_view base, std::function<std::unique_ptr<Entity>()> make);
+    // Every C++ type asked about gets a number of its own, once per process.
+    static std::size_t nextTypeNumber();
+    template <class T>
+    static std::size_t typeNumber()
+    {
+        static const std::size_t n = nextTypeNumber();
+        return n;
+    }
+    void bindType(std::size_t number, const KindInfo& kind);
 
     std::vector<std::unique_ptr<KindInfo>> kinds_;
     std::unordered_map<std::string, KindInfo*> byName_;
-    std::unordered_map<std::type_index, const KindInfo*> byType_;
+    std::vector<const KindInfo*> byType_;  // by type number
     std::unordered_map<int, NumberedKind> byNumber_;
 };
 

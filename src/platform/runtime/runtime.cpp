@@ -124,8 +124,10 @@ void Runtime::runTouch(Room& r)
         const bool inside = e->contains(touch_.x, touch_.y);
         if (inside == e->hovered_) continue;
         e->hovered_ = inside;
-        if (inside) e->enter();
-        else e->leave();
+        if (inside)
+            e->enter();
+        else
+            e->leave();
     }
     if (touch_.pressed) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -169,53 +171,143 @@ void Runtime::runMotion(Room& r)
         if (e->animSpeed != 0 && e->lookInfo_) {
             const double frames = e->lookInfo_->frames;
             e->frameIndex += e->animSpeed;
-            if (e->frameIndex >= frames) e->frameIndex = std::fmod(e->frameIndex, frames);
-            else if (e->frameIndex < 0) e->frameIndex = frames + std::fmod(e->frameIndex, frames);
+            if (e->frameIndex >= frames)
+                e->frameIndex = std::fmod(e->frameIndex, frames);
+            else if (e->frameIndex < 0)
+                e->frameIndex = frames + std::fmod(e->frameIndex, frames);
         }
     }
 }
 
 void Runtime::runContacts(Room& r)
 {
-    // Sweep and prune along x over every entity that has a shape; the sweep sorts small
-    // keys and leaves the shapes where they were made.
-    shapes_.clear();
-    sweep_.clear();
+    // A uniform grid over the shapes' reach: each shape is listed in the cells that the
+    // box around its farthest point covers, and a pair is tested only in the one cell
+    // that holds the top-left corner of the two boxes' overlap, so the cost grows with
+    // the shapes and their neighbours, however the shapes line up in a tall view. The
+    // placed shapes themselves (turned and scaled) are made only for the pairs the grid
+    // finds.
+    broad_.clear();
+    extents_.clear();
     const std::size_t n = r.entities_.size();
     bool anyHandler = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (std::size_t i = 0; i < n; ++i) {
         Entity* e = r.entities_[i].get();
         if (e->removed_ || !e->lookInfo_ || e->lookInfo_->shape.type == ShapeDef::Type::None) continue;
+        const double reach = e->lookInfo_->shape.reach * std::max(std::fabs(e->xscale), std::fabs(e->yscale));
+        const Box box{e->x - reach, e->y - reach, e->x + reach, e->y + reach};
+        // A shape at no sensible place (not a number, or farther than any flight goes)
+        // touches nothing.
+        constexpr double kFar = 1e18;
+        if (!(std::abs(box.x1) < kFar && std::abs(box.x2) < kFar && std::abs(box.y1) < kFar && std::abs(box.y2) < kFar))
+            continue;
         anyHandler |= e->handlesContacts;
-        shapes_.emplace_back();
-        e->shapeInto(shapes_.back());
-        const Box& box = shapes_.back().bounds();
-        sweep_.push_back({box.x1, box.x2, box.y1, box.y2, e, static_cast<std::uint32_t>(shapes_.size() - 1),
-                          e->handlesContacts});
+        if (broad_.empty()) minX = box.x1, minY = box.y1, maxX = box.x2, maxY = box.y2;
+        minX = std::min(minX, box.x1);
+        minY = std::min(minY, box.y1);
+        maxX = std::max(maxX, box.x2);
+        maxY = std::max(maxY, box.y2);
+        extents_.push_back(2 * reach);
+        broad_.push_back({box, e, e->handlesContacts, 0, 0, 0, 0});
     }
-    if (!anyHandler) return;
-    // The pairs are put in order below, so ties here need no order of their own.
-    std::sort(sweep_.begin(), sweep_.end(), [](const SweepKey& a, const SweepKey& b) { return a.x1 < b.x1; });
-    contacts_.clear();
-    for (std::size_t i = 0; i < sweep_.size(); ++i) {
-        const SweepKey& ka = sweep_[i];
-        for (std::size_t j = i + 1; j < sweep_.size(); ++j) {
-            const SweepKey& kb = sweep_[j];
-            if (kb.x1 > ka.x2) break;
-            if (kb.y1 > ka.y2 || ka.y1 > kb.y2) continue;
-            if (!ka.handles && !kb.handles) continue;
-            if (!shapes_[ka.shape].overlaps(shapes_[kb.shape])) continue;
-            const std::uint64_t ia = ka.entity->id_, ib = kb.entity->id_;
-            contacts_.push_back(ia < ib ? Contact{ia, ib, ka.entity, kb.entity} : Contact{ib, ia, kb.entity, ka.entity});
+    if (!anyHandler || broad_.size() < 2) return;
+
+    // Cells as large as the middle shape (a ship or a black hole many times larger does
+    // not set it), and never many more cells than shapes, so that shapes far apart cost
+    // nothing.
+    const double spanX = maxX - minX, spanY = maxY - minY;
+    const double wanted = 4.0 * static_cast<double>(broad_.size()) + 16;
+    const auto cellsFor = [&](double size) { return (spanX / size + 1) * (spanY / size + 1); };
+    // The middle of at most 63 evenly taken samples is as good a size, and cheap.
+    const std::size_t stride = extents_.size() / 63 + 1;
+    std::size_t samples = 0;
+    for (std::size_t i = 0; i < extents_.size(); i += stride) extents_[samples++] = extents_[i];
+    std::nth_element(extents_.begin(), extents_.begin() + static_cast<std::ptrdiff_t>(samples / 2),
+                     extents_.begin() + static_cast<std::ptrdiff_t>(samples));
+    double cell = std::max(extents_[samples / 2], 1.0);
+    if (cellsFor(cell) > wanted) cell = std::max(cell, std::sqrt(spanX * spanY / wanted));
+    while (cellsFor(cell) > wanted) cell *= 2;
+    // Every coordinate lies at or past the minimum, so truncation is the floor.
+    const auto column = [&](double v) { return static_cast<int>(std::min((v - minX) / cell, wanted)); };
+    const auto row = [&](double v) { return static_cast<int>(std::min((v - minY) / cell, wanted)); };
+    shapes_.resize(broad_.size());
+    shapePlaced_.assign(broad_.size(), false);
+    const auto placed = [&](std::uint32_t k) -> const WorldShape& {
+        if (!shapePlaced_[k]) {
+            broad_[k].entity->shapeInto(shapes_[k]);
+            shapePlaced_[k] = true;
+        }
+        return shapes_[k];
+    };
+    const int columns = column(maxX) + 1;
+    const int rows = row(maxY) + 1;
+    const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    cellStart_.assign(cells + 1, 0);
+    for (BroadKey& k : broad_) {
+        k.c1 = column(k.box.x1), k.c2 = column(k.box.x2);
+        k.r1 = row(k.box.y1), k.r2 = row(k.box.y2);
+        for (int y = k.r1; y <= k.r2; ++y)
+            for (int x = k.c1; x <= k.c2; ++x) ++cellStart_[static_cast<std::size_t>(y) * columns + x + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellItems_.resize(cellStart_[cells]);
+    cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (std::uint32_t i = 0; i < broad_.size(); ++i) {
+        const BroadKey& k = broad_[i];
+        for (int y = k.r1; y <= k.r2; ++y)
+            for (int x = k.c1; x <= k.c2; ++x) cellItems_[cellFill_[static_cast<std::size_t>(y) * columns + x]++] = i;
+    }
+
+    // Keys lie in creation order, and so do a cell's items: a pair found is (older,
+    // newer) by its indices.
+    pairs_.clear();
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const std::size_t c = static_cast<std::size_t>(y) * columns + x;
+            const std::uint32_t begin = cellStart_[c], end = cellStart_[c + 1];
+            for (std::uint32_t i = begin; i < end; ++i) {
+                const std::uint32_t ia = cellItems_[i];
+                const BroadKey& ka = broad_[ia];
+                for (std::uint32_t j = i + 1; j < end; ++j) {
+                    const std::uint32_t ib = cellItems_[j];
+                    const BroadKey& kb = broad_[ib];
+                    if (!ka.handles && !kb.handles) continue;
+                    if (!ka.box.overlaps(kb.box)) continue;
+                    // The overlap's top-left corner lies in the later of the two first
+                    // cells on each axis, which both boxes cover: the pair is taken there
+                    // and nowhere else.
+                    if (std::max(ka.c1, kb.c1) != x || std::max(ka.r1, kb.r1) != y) continue;
+                    // Farther apart than their reaches: no need to place the shapes.
+                    const double dx = (ka.box.x1 + ka.box.x2) - (kb.box.x1 + kb.box.x2);
+                    const double dy = (ka.box.y1 + ka.box.y2) - (kb.box.y1 + kb.box.y2);
+                    const double reach = (ka.box.x2 - ka.box.x1) + (kb.box.x2 - kb.box.x1);
+                    if (dx * dx + dy * dy > reach * reach) continue;
+                    if (!placed(ia).overlaps(placed(ib))) continue;
+                    pairs_.push_back({ia, ib});
+                }
+            }
         }
     }
-    // Handlers run in creation order of the pair, whatever the sweep found first.
-    std::sort(contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
-        return x.ida != y.ida ? x.ida < y.ida : x.idb < y.idb;
-    });
-    for (const Contact& c : contacts_) {
-        if (!c.a->removed_) c.a->contact(*c.b);
-        if (!c.b->removed_) c.b->contact(*c.a);
+    if (pairs_.empty()) return;
+    // Handlers run in creation order of the pair, whatever cell found it first: a
+    // counting sort by the older partner, then each one's few newer partners in order.
+    pairStart_.assign(broad_.size() + 1, 0);
+    for (const Pair& p : pairs_) ++pairStart_[p.a + 1];
+    for (std::size_t k = 0; k < broad_.size(); ++k) pairStart_[k + 1] += pairStart_[k];
+    sortedPairs_.resize(pairs_.size());
+    cellFill_.assign(pairStart_.begin(), pairStart_.end() - 1);
+    for (const Pair& p : pairs_) sortedPairs_[cellFill_[p.a]++] = p.b;
+    for (std::size_t k = 0; k < broad_.size(); ++k)
+        if (pairStart_[k + 1] - pairStart_[k] > 1)
+            std::sort(sortedPairs_.begin() + pairStart_[k], sortedPairs_.begin() + pairStart_[k + 1]);
+    for (std::size_t k = 0; k < broad_.size(); ++k) {
+        Entity* a = broad_[k].entity;
+        for (std::uint32_t p = pairStart_[k]; p < pairStart_[k + 1]; ++p) {
+            Entity* b = broad_[sortedPairs_[p]].entity;
+            if (!a->removed_) a->contact(*b);
+            if (!b->removed_) b->contact(*a);
+        }
     }
 }
 

@@ -113,20 +113,22 @@ private:
     double drawnViewX_ = kViewWidth / 2, drawnViewY_ = kViewHeight / 2;
     std::uint64_t nextId_ = 1;
 
-    struct Contact {
-        std::uint64_t ida, idb;
-        Entity* a;
-        Entity* b;
+    struct Pair {
+        std::uint32_t a, b;  // indices of the keys below, a the older
     };
-    std::vector<Contact> contacts_;
-    struct SweepKey {
-        double x1, x2, y1, y2;
+    std::vector<Pair> pairs_;
+    std::vector<std::uint32_t> pairStart_, sortedPairs_;
+    struct BroadKey {
+        Box box;
         Entity* entity;
-        std::uint32_t shape;
         bool handles;
+        int c1, c2, r1, r2;  // the grid cells the box covers
     };
-    std::vector<WorldShape> shapes_;
-    std::vector<SweepKey> sweep_;
+    std::vector<WorldShape> shapes_;  // by key, placed when a pair needs it
+    std::vector<bool> shapePlaced_;
+    std::vector<BroadKey> broad_;
+    std::vector<std::uint32_t> cellStart_, cellFill_, cellItems_;
+    std::vector<double> extents_;
     std::vector<Entity*> order_;
 
     friend class Room;
