@@ -2,6 +2,10 @@
 // the painter renders a line of text once for as long as it stays on screen.
 #include "platform/sdl_fixture.hpp"
 
+#include <SDL_ttf.h>
+
+#include <functional>
+
 using namespace sdltest;
 using rt::DrawCall;
 using rt::TextCall;
@@ -70,35 +74,101 @@ TEST(SdlTextCache, ALineOnScreenFrameAfterFrameIsRenderedOnce)
     outlined(frame, text("жизни: 5", 10, 70));
     outlined(frame, text("Бонус получен!\nВторая строка", 300, 600, "font011"));
     scene.paint(frame);
-    // Five draws of one outlined line share one texture; two lines make two.
-    EXPECT_EQ(scene.painter->stats().textRasterized, 4u);
+    // Five draws of one outlined line share its textures: the words of the two counters,
+    // one strip of number glyphs for their font, and the two lines of the message.
+    EXPECT_EQ(scene.painter->stats().textRasterized, 5u);
     for (int i = 0; i < 30; ++i) scene.paint(frame);
-    EXPECT_EQ(scene.painter->stats().textRasterized, 4u);
+    EXPECT_EQ(scene.painter->stats().textRasterized, 5u);
 
-    // A counter that changes renders only its new text.
+    // A counter that changes renders nothing new: its digits come from the strip.
     frame[5 * 1 + 4] = text("жизни: 4", 10, 70);
     scene.paint(frame);
     EXPECT_EQ(scene.painter->stats().textRasterized, 5u);
+    // New words do.
+    frame[5 * 1 + 4] = text("щит: 4", 10, 70);
     scene.paint(frame);
-    EXPECT_EQ(scene.painter->stats().textRasterized, 5u);
+    EXPECT_EQ(scene.painter->stats().textRasterized, 6u);
+}
+
+TEST(SdlTextCache, ANumberChangingEveryFrameHoldsNothingMore)
+{
+    Scene scene;
+    scene.paint({text("до чёрной дыры: 0", 10, 30)});
+    const auto before = scene.painter->stats();
+    for (int f = 1; f <= 3000; ++f) {
+        scene.paint({text("до чёрной дыры: " + std::to_string(f * 37 % 100000) + "." + std::to_string(f % 100), 10, 30),
+                     text(std::to_string(-f), 300, 600, "font5")});
+    }
+    const auto after = scene.painter->stats();
+    // One more glyph strip for the second font, and not a line more.
+    EXPECT_EQ(after.textRasterized, before.textRasterized + 1);
+    EXPECT_EQ(after.textCached, before.textCached);
+}
+
+TEST(SdlTextCache, ANumberFromGlyphsStandsWhereTheWholeLineWould)
+{
+    // The ink of "Счёт: 1234.56" drawn in pieces spans what SDL2_ttf's rendering of the
+    // whole line spans, within a pixel or two of kerning.
+    const std::string line = "Счёт: 1234.56";
+    const auto inkColumns = [](const std::function<bool(int, int)>& inked, int w, int h) {
+        int left = -1, right = -1;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                if (inked(x, y)) {
+                    if (left < 0) left = x;
+                    right = x;
+                    break;
+                }
+        return std::pair{left, right};
+    };
+    Scene scene;
+    scene.paint({text(line, 20, 600, "font5")});
+    const auto pieces = inkColumns([&](int x, int y) { return scene.at(x, 560 + y).r >= 128; }, scene.surface->w, 120);
+
+    const rt::sdl::FontSpec spec = [] {
+        for (const auto& f : fontSpecs())
+            if (f.name == "font5") return f;
+        return fontSpecs().front();
+    }();
+    TTF_Font* font = TTF_OpenFont(spec.file.c_str(), spec.size);
+    ASSERT_NE(font, nullptr);
+    SDL_Surface* whole = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    ASSERT_NE(whole, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(whole, SDL_PIXELFORMAT_ARGB8888, 0);
+    const auto alpha = [&](int x, int y) {
+        const auto* row = static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch;
+        return reinterpret_cast<const std::uint32_t*>(row)[x] >> 24;
+    };
+    const auto reference = inkColumns([&](int x, int y) { return alpha(x, y) >= 128; }, argb->w, argb->h);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(whole);
+    TTF_CloseFont(font);
+    EXPECT_NEAR(pieces.first - 20, reference.first, 1);
+    EXPECT_NEAR(pieces.second - pieces.first, reference.second - reference.first, 2);
 }
 
 TEST(SdlTextCache, EvictionNeverDropsALineDrawnInTheLastFrame)
 {
     Scene scene;
     // Far more distinct lines than the cache keeps, while one line stays on screen.
-    constexpr int kFrames = 40, kPerFrame = 100;
+    const auto word = [](int n) {
+        std::string s = "строка ";
+        static const char* const letters[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к"};
+        for (char c : std::to_string(n)) s += letters[c - '0'];
+        return s;
+    };
+    constexpr int kFrames = 30, kPerFrame = 100;
     for (int f = 0; f < kFrames; ++f) {
         std::vector<DrawCall> frame{text("всегда на экране", 10, 10)};
-        for (int i = 0; i < kPerFrame; ++i) frame.push_back(text(std::to_string(f * kPerFrame + i), 10, 40 + i * 10));
+        for (int i = 0; i < kPerFrame; ++i) frame.push_back(text(word(f * kPerFrame + i), 10, 40 + i * 10));
         scene.paint(frame);
     }
     EXPECT_EQ(scene.painter->stats().textRasterized, static_cast<std::uint64_t>(kFrames * kPerFrame + 1));
-    EXPECT_LE(scene.painter->stats().textCached, 2048);
+    EXPECT_LE(scene.painter->stats().textCached, 1024);
+    EXPECT_LE(scene.painter->stats().textBytes, std::size_t{8} << 20);
     // The lines of the last frame are still there.
     std::vector<DrawCall> again{text("всегда на экране", 10, 10)};
-    for (int i = 0; i < kPerFrame; ++i)
-        again.push_back(text(std::to_string((kFrames - 1) * kPerFrame + i), 10, 40 + i * 10));
+    for (int i = 0; i < kPerFrame; ++i) again.push_back(text(word((kFrames - 1) * kPerFrame + i), 10, 40 + i * 10));
     scene.paint(again);
     EXPECT_EQ(scene.painter->stats().textRasterized, static_cast<std::uint64_t>(kFrames * kPerFrame + 1));
 }

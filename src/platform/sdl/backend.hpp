@@ -54,6 +54,7 @@ private:
 struct PainterStats {
     std::uint64_t textRasterized = 0;  // lines rendered by SDL2_ttf so far
     int textCached = 0;                // line textures held now
+    std::size_t textBytes = 0;         // their pixels
     int looksReady = 0, looksTotal = 0;
     int atlasTextures = 0;
     int placeholders = 0;  // looks whose picture is missing or unreadable

@@ -228,10 +228,11 @@ void Painter::Impl::drawTexts(const Transform& t, const TextCall* const* run, st
     // line by line: one texture after the other instead of switching at every copy.
     for (const PlacedLine& line : placed) {
         if (line.text.empty()) continue;
-        const TextCache::Image& img = lines.get(face, px, line.text);
-        if (!img.texture) continue;
-        SDL_SetTextureColorMod(img.texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(img.texture, c.a);
+        const TextCache::Line& img = lines.get(face, px, line.text);
+        for (const TextCache::Piece& piece : img.pieces) {
+            SDL_SetTextureColorMod(piece.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(piece.texture, c.a);
+        }
         for (std::size_t k = 0; k < count; ++k) {
             const double ox = dx + run[k]->x - call.x, oy = dy + run[k]->y - call.y;
             // Rendered widths differ a little from the view-size measure: keep the aligned
@@ -242,9 +243,11 @@ void Painter::Impl::drawTexts(const Transform& t, const TextCall* const* run, st
                 x = t.x(left + line.width / 2) - img.w / 2.0;
             else if (call.halign == HAlign::Right)
                 x = t.x(left + line.width) - img.w;
-            const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(t.y(line.y + oy))), img.w,
-                               img.h};
-            SDL_RenderCopy(renderer, img.texture, nullptr, &dst);
+            const int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(t.y(line.y + oy)));
+            for (const TextCache::Piece& piece : img.pieces) {
+                const SDL_Rect dst{x0 + piece.x, y0, piece.src.w, piece.src.h};
+                SDL_RenderCopy(renderer, piece.texture, &piece.src, &dst);
+            }
         }
     }
 }
@@ -444,6 +447,7 @@ PainterStats Painter::stats() const
     PainterStats s;
     s.textRasterized = impl_->lines.rasterized();
     s.textCached = impl_->lines.size();
+    s.textBytes = impl_->lines.bytes();
     s.looksReady = impl_->atlas->readyLooks();
     s.looksTotal = impl_->atlas->total();
     s.atlasTextures = impl_->atlas->textures() + (impl_->next ? impl_->next->textures() : 0);

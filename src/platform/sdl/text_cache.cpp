@@ -4,6 +4,33 @@
 
 namespace rt::sdl {
 
+namespace {
+
+bool digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where the number starting at i ends: [-+]digits, then [.,]digits again and again.
+// i itself is not a number when the result is i.
+std::size_t numberEnd(std::string_view s, std::size_t i)
+{
+    std::size_t k = i;
+    if (k < s.size() && (s[k] == '-' || s[k] == '+') && k + 1 < s.size() && digit(s[k + 1])) ++k;
+    if (k >= s.size() || !digit(s[k])) return i;
+    while (k < s.size()) {
+        if (digit(s[k]))
+            ++k;
+        else if ((s[k] == '.' || s[k] == ',') && k + 1 < s.size() && digit(s[k + 1]))
+            ++k;
+        else
+            break;
+    }
+    return k;
+}
+
+}  // namespace
+
 TextCache::TextCache(SDL_Renderer* renderer, TtfFonts::Impl& fonts) : renderer_(renderer), fonts_(fonts) {}
 
 TextCache::~TextCache()
@@ -11,9 +38,48 @@ TextCache::~TextCache()
     for (auto& [key, entry] : entries_) {
         if (entry.image.texture) SDL_DestroyTexture(entry.image.texture);
     }
+    for (auto& [key, g] : glyphs_) {
+        if (g.texture) SDL_DestroyTexture(g.texture);
+    }
 }
 
-const TextCache::Image& TextCache::get(int face, int pixelSize, std::string_view text)
+const TextCache::Line& TextCache::get(int face, int pixelSize, std::string_view text)
+{
+    line_.pieces.clear();
+    line_.w = line_.h = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (const std::size_t end = numberEnd(text, i); end > i) {
+            const Glyphs& g = glyphs(face, pixelSize);
+            if (!g.texture) {
+                // No glyph strip: the number goes with the words around it.
+                const Image& img = words(face, pixelSize, text);
+                line_.pieces.clear();
+                if (img.texture) line_.pieces.push_back({img.texture, {0, 0, img.w, img.h}, 0});
+                line_.w = img.w;
+                line_.h = img.h;
+                return line_;
+            }
+            for (; i < end; ++i) {
+                const SDL_Rect& r = g.rects[kGlyphs.find(text[i])];
+                line_.pieces.push_back({g.texture, r, line_.w});
+                line_.w += r.w;
+            }
+            line_.h = std::max(line_.h, g.h);
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && numberEnd(text, end) == end) ++end;
+        const Image& img = words(face, pixelSize, text.substr(i, end - i));
+        if (img.texture) line_.pieces.push_back({img.texture, {0, 0, img.w, img.h}, line_.w});
+        line_.w += img.w;
+        line_.h = std::max(line_.h, img.h);
+        i = end;
+    }
+    return line_;
+}
+
+const TextCache::Image& TextCache::words(int face, int pixelSize, std::string_view text)
 {
     const int head[2] = {face, pixelSize};
     key_.assign(reinterpret_cast<const char*>(head), sizeof head);
@@ -42,6 +108,45 @@ const TextCache::Image& TextCache::get(int face, int pixelSize, std::string_view
     }
     // A line that cannot be rendered is remembered too, so it is not retried every frame.
     return entries_.emplace(key_, entry).first->second.image;
+}
+
+const TextCache::Glyphs& TextCache::glyphs(int face, int pixelSize)
+{
+    auto [it, made] = glyphs_.try_emplace({face, pixelSize});
+    Glyphs& g = it->second;
+    if (!made) return g;
+    TTF_Font* font = fonts_.at(face, pixelSize);
+    if (!font) return g;
+    ++rasterized_;
+    // Each glyph as the font sets it alone, side by side: its width is its advance.
+    std::array<SDL_Surface*, kGlyphs.size()> parts{};
+    int w = 0, h = 0;
+    for (std::size_t k = 0; k < kGlyphs.size(); ++k) {
+        const char s[2] = {kGlyphs[k], 0};
+        parts[k] = TTF_RenderUTF8_Blended(font, s, SDL_Color{255, 255, 255, 255});
+        if (!parts[k]) continue;
+        g.rects[k] = {w, 0, parts[k]->w, parts[k]->h};
+        w += parts[k]->w;
+        h = std::max(h, parts[k]->h);
+    }
+    SDL_Surface* strip = w > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    for (std::size_t k = 0; k < kGlyphs.size(); ++k) {
+        if (!parts[k]) continue;
+        if (strip) {
+            SDL_SetSurfaceBlendMode(parts[k], SDL_BLENDMODE_NONE);
+            SDL_Rect at = g.rects[k];
+            SDL_BlitSurface(parts[k], nullptr, strip, &at);
+        }
+        SDL_FreeSurface(parts[k]);
+    }
+    if (!strip) return g;
+    g.texture = SDL_CreateTextureFromSurface(renderer_, strip);
+    SDL_FreeSurface(strip);
+    if (g.texture) {
+        SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
+        g.h = h;
+    }
+    return g;
 }
 
 void TextCache::drop(StringMap<Entry>::iterator it)

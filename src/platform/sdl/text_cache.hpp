@@ -1,21 +1,33 @@
-// Lines of text rendered by SDL2_ttf into textures of one renderer, kept across frames
-// and keyed by font, pixel size and text. A line drawn in a frame or the one before it
-// is never dropped, so a text shown frame after frame is rendered once.
+// Lines of text rendered by SDL2_ttf for one renderer, kept across frames. A line is
+// drawn as pieces: its words as line textures keyed by font, pixel size and text, its
+// numbers from a strip of digit and sign glyphs made once per font and size, so a
+// counter that changes every frame renders nothing new. A piece drawn in a frame or
+// the one before it is never dropped, so a text shown frame after frame is rendered
+// once; the rest are dropped past a count and a byte budget.
 #pragma once
 #include "platform/sdl/fonts_impl.hpp"
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::sdl {
 
 class TextCache {
 public:
-    struct Image {
-        SDL_Texture* texture = nullptr;  // white text on transparency; null when empty
+    // One texture's part, x output pixels from the line's left edge.
+    struct Piece {
+        SDL_Texture* texture = nullptr;  // white text on transparency
+        SDL_Rect src{};
+        int x = 0;
+    };
+    struct Line {
+        std::vector<Piece> pieces;  // empty for a line with nothing to show
         int w = 0, h = 0;
     };
 
@@ -24,27 +36,45 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    const Image& get(int face, int pixelSize, std::string_view text);
+    // Valid until the next call.
+    const Line& get(int face, int pixelSize, std::string_view text);
     // Ends a painted frame; drops the longest unused lines when over budget.
     void endFrame();
     std::uint64_t rasterized() const { return rasterized_; }
     int size() const { return static_cast<int>(entries_.size()); }
+    std::size_t bytes() const { return pixels_ * 4; }
+
+    static constexpr std::size_t kMaxEntries = 1024;
+    static constexpr std::size_t kMaxPixels = 2u << 20;  // 8 MB of RGBA
 
 private:
+    struct Image {
+        SDL_Texture* texture = nullptr;  // null when empty or not renderable
+        int w = 0, h = 0;
+    };
     struct Entry {
         Image image;
         std::uint64_t lastUsed = 0;
     };
+    // The characters numbers are made of, each a part of one strip texture.
+    static constexpr std::string_view kGlyphs = "0123456789.,-+";
+    struct Glyphs {
+        SDL_Texture* texture = nullptr;
+        std::array<SDL_Rect, kGlyphs.size()> rects{};
+        int h = 0;
+    };
+
+    const Image& words(int face, int pixelSize, std::string_view text);
+    const Glyphs& glyphs(int face, int pixelSize);
     void evict(std::size_t keepEntries, std::size_t keepPixels);
     void drop(StringMap<Entry>::iterator it);
-
-    static constexpr std::size_t kMaxEntries = 2048;
-    static constexpr std::size_t kMaxPixels = 16u << 20;  // 64 MB of RGBA
 
     SDL_Renderer* renderer_;
     TtfFonts::Impl& fonts_;
     StringMap<Entry> entries_;
+    std::map<std::pair<int, int>, Glyphs> glyphs_;
     std::string key_;
+    Line line_;
     std::uint64_t frame_ = 2;
     std::uint64_t rasterized_ = 0;
     std::size_t pixels_ = 0;
