@@ -151,6 +151,26 @@ public:
     // the host once and pauses the audio (either may be null) until the game returns.
     void run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio);
 
+    // The same loop for a host whose platform calls it once per display frame (a
+    // browser's animation frame): pass() runs one turn of it, never sleeping, and is
+    // false once the loop has ended as run() would (after host.suspend()).
+    class Loop {
+    public:
+        ~Loop();
+        bool pass();
+        // The page was hidden or shown again, told at once: a hidden page gets no more
+        // passes in which the window could notice, so suspending happens here.
+        void setHidden(bool hidden);
+
+        struct State;
+
+    private:
+        friend class Window;
+        explicit Loop(std::unique_ptr<State> state);
+        std::unique_ptr<State> state_;
+    };
+    std::unique_ptr<Loop> loop(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio);
+
     struct Impl;
 
 private:

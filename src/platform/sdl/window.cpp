@@ -96,31 +96,40 @@ double Window::pixelScale() const
     return impl_->box().scale;
 }
 
-void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio)
-{
-    Impl& w = *impl_;
-    PointerQueue pointer;
-    bool quit = false;
-    bool background = false, minimized = false, focusLost = false, suspended = false;
-    bool fingerDown = false;
-    SDL_FingerID finger = 0;
-    bool videoShown = false, videoPaused = false;
-    bool repaint = false;
+// The window's loop, one pass at a time: run() repeats passes, and a host that owns
+// the frame callback (the browser) calls them from it.
+struct Window::Loop::State {
+    State(Window::Impl& window, WindowHost& h, Painter& p, SimulatedVideo* v, Audio* a, bool byDisplay)
+        : w(window), host(h), painter(p), video(v), audio(a), paced(byDisplay)
+    {
+        freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        prev = seconds();
+        // Without a working vsync the loop sleeps instead of presenting frames nobody asked for.
+        throttle = !w.vsync && !paced;
+        SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
+    }
 
-    const auto press = [&](double x, double y) {
+    double seconds() const { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; }
+
+    void press(double x, double y)
+    {
         const PointerInput p = w.box().toView(x, y, true);
         if (video && video->showing() && videoCloseHit(p.x, p.y)) video->close();
         pointer.press(p.x, p.y);
-    };
-    const auto release = [&](double x, double y) {
+    }
+    void release(double x, double y)
+    {
         const PointerInput p = w.box().toView(x, y, false);
         pointer.release(p.x, p.y);
-    };
-    const auto move = [&](double x, double y) {
+    }
+    void move(double x, double y)
+    {
         const PointerInput p = w.box().toView(x, y, false);
         pointer.move(p.x, p.y);
-    };
-    const auto handle = [&](const SDL_Event& e) {
+    }
+
+    void handle(const SDL_Event& e)
+    {
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -185,9 +194,9 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
                 // The first finger down is the pointer until it lifts; others are ignored.
-                int ow = 0, oh = 0;
-                SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-                const double x = e.tfinger.x * ow, y = e.tfinger.y * oh;
+                int fw = 0, fh = 0;
+                SDL_GetRendererOutputSize(w.renderer, &fw, &fh);
+                const double x = e.tfinger.x * fw, y = e.tfinger.y * fh;
                 if (e.type == SDL_FINGERDOWN && !fingerDown) {
                     fingerDown = true;
                     finger = e.tfinger.fingerId;
@@ -205,55 +214,55 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
             default:
                 break;
         }
-    };
+    }
 
-    const auto present = [&] {
+    void present()
+    {
         const Point c = host.viewCentre();
         painter.paint(host.draws(), c.x, c.y);
         if (video && video->showing()) painter.paintVideo(video->progress(), video->elapsed() * 60);
         SDL_RenderPresent(w.renderer);
-    };
+    }
 
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
-    double prev = seconds();
-    double backlog = kStep;  // the first frame is stepped before it is shown
-    // Without a working vsync the loop sleeps instead of presenting frames nobody asked for.
-    bool throttle = !w.vsync;
-    int fastLoops = 0;
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-    double resizedAt = -1;
+    // Enters or leaves the state of a game that is not in front.
+    void setSuspended(bool away)
+    {
+        if (away == suspended) return;
+        suspended = away;
+        pointer.reset();
+        if (suspended) {
+            host.suspend();
+            if (audio) audio->pause(true);
+        } else {
+            if (audio) audio->pause(false);
+            host.resume();
+            backlog = 0;
+            prev = seconds();
+        }
+    }
 
-    while (true) {
+    bool pass()
+    {
+        if (quit) return false;
         // Taps made while the video is up are the video's, even if it closes on the first.
         if (video && video->showing()) videoShown = true;
         SDL_Event e;
-        if (suspended && SDL_WaitEventTimeout(&e, 100)) handle(e);
+        if (suspended && !paced && SDL_WaitEventTimeout(&e, 100)) handle(e);
         while (SDL_PollEvent(&e)) handle(e);
-        if (quit) break;
-
-        const bool away = background || minimized || focusLost;
-        if (away != suspended) {
-            suspended = away;
-            pointer.reset();
-            if (suspended) {
-                host.suspend();
-                if (audio) audio->pause(true);
-            } else {
-                if (audio) audio->pause(false);
-                host.resume();
-                backlog = 0;
-            }
+        if (quit) {
+            if (!suspended) host.suspend();
+            return false;
         }
+
+        setSuspended(background || minimized || focusLost || hidden);
         const double now = seconds();
         double dt = now - prev;
         prev = now;
         if (suspended) {
             // Still on screen behind another window: keep the last frame there.
-            if (!minimized && !background && repaint) present();
+            if (!minimized && !background && !hidden && repaint) present();
             repaint = false;
-            continue;
+            return true;
         }
 
         int nw = 0, nh = 0;
@@ -279,7 +288,7 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
             present();
             painter.prepareSome(kLooksPerFrame);
             if (throttle) SDL_Delay(1);
-            continue;
+            return true;
         }
         if (videoShown) {
             videoShown = false;
@@ -308,13 +317,61 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
         }
         painter.prepareSome(kLooksPerFrame);
 
-        if (!throttle) {
+        if (!throttle && !paced) {
             // Presents that do not wait for the display mean vsync is not there after all.
             fastLoops = seconds() - now < 0.004 ? fastLoops + 1 : 0;
             if (fastLoops > 30) throttle = true;
         }
+        return true;
     }
-    if (!suspended) host.suspend();
+
+    Window::Impl& w;
+    WindowHost& host;
+    Painter& painter;
+    SimulatedVideo* video;
+    Audio* audio;
+    // Called once per display frame by whoever owns the frame callback: never sleeps.
+    const bool paced;
+
+    PointerQueue pointer;
+    bool quit = false;
+    bool background = false, minimized = false, focusLost = false, hidden = false, suspended = false;
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
+    bool videoShown = false, videoPaused = false;
+    bool repaint = false;
+    double freq = 1, prev = 0;
+    double backlog = kStep;  // the first frame is stepped before it is shown
+    bool throttle = true;
+    int fastLoops = 0;
+    int ow = 0, oh = 0;
+    double resizedAt = -1;
+};
+
+Window::Loop::Loop(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Window::Loop::~Loop() = default;
+
+bool Window::Loop::pass()
+{
+    return state_->pass();
+}
+
+void Window::Loop::setHidden(bool hidden)
+{
+    state_->hidden = hidden;
+    state_->setSuspended(state_->background || state_->minimized || state_->focusLost || hidden);
+}
+
+std::unique_ptr<Window::Loop> Window::loop(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio)
+{
+    return std::unique_ptr<Loop>(new Loop(std::make_unique<Loop::State>(*impl_, host, painter, video, audio, true)));
+}
+
+void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audio* audio)
+{
+    Loop::State state(*impl_, host, painter, video, audio, false);
+    while (state.pass()) {
+    }
 }
 
 }  // namespace rt::sdl
