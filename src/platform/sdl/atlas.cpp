@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,15 @@ namespace rt::sdl {
 namespace {
 
 constexpr int kPageSize = 2048;
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A browser build without threads: the main thread rasterizes between frames instead.
+constexpr unsigned kMaxWorkers = 0;
+#else
+constexpr unsigned kMaxWorkers = 4;
+#endif
+// Without workers, what prepareSome may spend making pictures before it returns.
+constexpr auto kMakeBudget = std::chrono::milliseconds(5);
 
 // One frame out of a strip surface, with its edge pixels repeated into the border so
 // that linear filtering never pulls in a neighbour or a transparent seam.
@@ -296,7 +306,7 @@ void Atlas::startWorkers()
         if (queue_.empty()) return;
     }
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const unsigned count = std::min(4u, cores - 1);
+    const unsigned count = std::min(kMaxWorkers, cores - 1);
     for (unsigned k = 0; k < count; ++k) workers_.emplace_back([this] { work(); });
 }
 
@@ -321,6 +331,7 @@ void Atlas::work()
 bool Atlas::prepareSome(int count)
 {
     if (!started_) startWorkers();
+    if (workers_.empty()) makeHere();
     for (int k = 0; k < count; ++k) {
         std::unique_lock lock(mutex_);
         if (finished_.empty()) break;
@@ -334,6 +345,23 @@ bool Atlas::prepareSome(int count)
         upload(job, std::move(r));
     }
     return !complete();
+}
+
+void Atlas::makeHere()
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    while (!queue_.empty() && std::chrono::steady_clock::now() - start < kMakeBudget) {
+        const int job = queue_.front();
+        queue_.pop_front();
+        if (state_[job] != State::Queued) continue;
+        lock.unlock();
+        Raster r = make(job);
+        lock.lock();
+        rasters_[job] = std::move(r);
+        state_[job] = State::Done;
+        finished_.push_back(job);
+    }
 }
 
 int Atlas::readyLooks() const

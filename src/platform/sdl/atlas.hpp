@@ -1,7 +1,7 @@
 // The pictures of every look rasterized from their SVGs for one renderer at one pixel
 // scale: each animation frame packed with a border into a few large textures. Looks
-// are rasterized on worker threads ahead of need, or at once when a frame needs one
-// that is not ready yet. A missing or unreadable SVG becomes a striped placeholder.
+// are rasterized on worker threads ahead of need (between frames where there are no
+// threads), or at once when a frame needs one that is not ready yet. A missing or unreadable SVG becomes a striped placeholder.
 #pragma once
 #include "platform/looks.hpp"
 
@@ -83,6 +83,7 @@ private:
     int jobOf(const Look& look, int index) const { return perFrame_[look.index] ? index : 0; }
     void startWorkers();
     void work();
+    void makeHere();  // without workers: makes queued jobs on this thread for a while
     Raster make(int job) const;
     void take(int job, std::unique_lock<std::mutex>& lock);
     void upload(int job, Raster raster);

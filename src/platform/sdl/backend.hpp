@@ -204,7 +204,8 @@ public:
     void stop(std::string_view track) override;
     bool playing(std::string_view track) const override;
     void pause(bool paused) override;
-    // Blocks until every later sound is made (tests, benchmarks).
+    // Blocks until every later sound is made (tests, benchmarks; without threads, makes
+    // them here).
     void waitForLater();
 
     struct Impl;

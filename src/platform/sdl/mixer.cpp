@@ -18,6 +18,13 @@ constexpr int kChannels = 16;
 // Channels 0..kTrackChannels-1 carry the looping tracks; effects take the others.
 constexpr int kTrackChannels = 4;
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A browser build without threads makes the later sounds when they are first wanted.
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
+
 void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -104,8 +111,23 @@ struct MixerAudio::Impl {
         if (paused) Mix_Pause(ch);
     }
 
+    // Without worker threads: makes the later sounds still to be made, all or one; called
+    // with the lock held.
+    void makePending(std::string_view only)
+    {
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (!only.empty() && it->name != only) {
+                ++it;
+                continue;
+            }
+            if (Mix_Chunk* c = chunkOf(it->make())) chunks.emplace(it->name, c);
+            it = pending.erase(it);
+        }
+    }
+
     std::mutex mutex;
     StringMap<Mix_Chunk*> chunks;
+    std::vector<LaterSample> pending;
     StringMap<int> channels;
     std::set<std::string, std::less<>> looping;
     bool paused = false;
@@ -135,6 +157,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::vector<std::pair<std::string, 
     Impl* m = impl.get();
     for (LaterSample& l : later) {
         if (!l.make) continue;
+        if (!kWorkerThreads) {
+            m->pending.push_back(std::move(l));
+            continue;
+        }
         m->makers.emplace_back([m, name = std::move(l.name), make = std::move(l.make)] {
             Mix_Chunk* c = chunkOf(make());
             if (!c) return;
@@ -163,6 +189,7 @@ void MixerAudio::loop(std::string_view track)
     std::lock_guard lock(impl_->mutex);
     const std::string name(track);
     impl_->looping.insert(name);
+    impl_->makePending(name);
     impl_->startLoop(name);
 }
 
@@ -192,6 +219,10 @@ void MixerAudio::pause(bool paused)
 
 void MixerAudio::waitForLater()
 {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->makePending({});
+    }
     for (std::thread& t : impl_->makers) {
         if (t.joinable()) t.join();
     }
