@@ -109,6 +109,37 @@ TEST_F(IniStoreTest, AbsentFileSectionOrKeyGivesTheFallback)
     EXPECT_FALSE(fs::exists(dir / "missing" / "stars"));
 }
 
+// The browser build copies the folder to lasting storage on this call: it must come
+// after every commit, once, and never for a close that wrote nothing or failed.
+TEST_F(IniStoreTest, TheCommitHookRunsOnceForEachWrittenFile)
+{
+    rt::IniStore s(dir);
+    int calls = 0;
+    bool fileThere = false;
+    s.onCommit([&] {
+        ++calls;
+        fileThere = fs::exists(dir / "stars");
+    });
+    s.open("stars");
+    s.readReal("stars", "zvuk", "muz", 1);
+    s.close("stars");
+    EXPECT_EQ(calls, 0);
+    s.open("stars");
+    s.writeReal("stars", "zvuk", "muz", 0);
+    s.close("stars");
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(fileThere);
+    s.close("stars");
+    EXPECT_EQ(calls, 1);
+
+    fs::create_directories(dir / "sav.sav");  // a folder where the file should go: the rename fails
+    s.open("sav.sav");
+    s.writeReal("sav.sav", "sav.sav", "sav.sav", 3);
+    s.close("sav.sav");
+    EXPECT_TRUE(s.lastWriteFailed());
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(IniStoreTest, ACrashDuringASaveLeavesTheOldFileWhole)
 {
     {

@@ -1,7 +1,8 @@
 // The pictures of every look rasterized from their SVGs for one renderer at one pixel
 // scale: each animation frame packed with a border into a few large textures. Looks
 // are rasterized on worker threads ahead of need (between frames where there are no
-// threads), or at once when a frame needs one that is not ready yet. A missing or unreadable SVG becomes a striped placeholder.
+// threads), or at once when a frame needs one that is not ready yet. A missing or
+// unreadable SVG becomes a striped placeholder.
 #pragma once
 #include "platform/looks.hpp"
 

@@ -190,8 +190,10 @@ void IniStore::close(std::string_view file)
 {
     auto it = files_.find(file);
     if (it == files_.end()) return;
-    if (it->second.dirty) lastWriteFailed_ = !commit(file, it->second);
+    const bool written = it->second.dirty;
+    if (written) lastWriteFailed_ = !commit(file, it->second);
     files_.erase(it);
+    if (written && !lastWriteFailed_ && committed_) committed_();
 }
 
 const std::string* IniStore::find(std::string_view file, std::string_view section, std::string_view key)

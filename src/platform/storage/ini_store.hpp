@@ -6,6 +6,7 @@
 // fallback for every key it cannot read, and a number that is not finite counts as absent.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ public:
     void writeReal(std::string_view file, std::string_view section, std::string_view key, double value);
     void writeText(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
 
+    // Called after each file that a close has committed (the browser build copies the
+    // folder into the page's lasting storage then).
+    void onCommit(std::function<void()> hook) { committed_ = std::move(hook); }
+
     // Whether the last commit of any file failed (the game never asks; tests do).
     bool lastWriteFailed() const { return lastWriteFailed_; }
 
@@ -51,6 +56,7 @@ private:
     std::filesystem::path folder_;
     std::map<std::string, File, std::less<>> files_;
     bool lastWriteFailed_ = false;
+    std::function<void()> committed_;
 };
 
 }  // namespace rt
