@@ -308,7 +308,12 @@ struct Window::Loop::State {
             backlog -= kStep;
             ++steps;
         }
-        if (host.closing()) break;
+        if (host.closing()) {
+            // The game asked to close (Back on the menu): as a closed window does.
+            quit = true;
+            if (!suspended) host.suspend();
+            return false;
+        }
         if (steps > 0 || repaint || !throttle) {
             present();
             repaint = false;
