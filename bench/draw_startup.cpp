@@ -4,12 +4,15 @@
 // 150), the rasterizing of every look on its own, and the making of the sounds.
 #include "core/sounds.hpp"
 #include "draw_scene.hpp"
+#include "platform/sdl/atlas.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -149,3 +152,27 @@ void BM_MusicLoop(benchmark::State& state)
 BENCHMARK(BM_MusicLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One full-view picture (a level's background, a cover, the game-over panel) made from
+// its SVG at the default window's density: what bringing it in on demand costs.
+void BM_RasterizeFullViewLook(benchmark::State& state, std::string name, double scale = 0.75)
+{
+    std::string error;
+    auto table = rt::LookTable::load(drawbench::assets() / "looks.toml", &error);
+    const rt::Look* look = table ? table->find(name) : nullptr;
+    if (!look) {
+        state.SkipWithError("no such look");
+        return;
+    }
+    std::ifstream in(drawbench::assets() / "looks" / (name + ".svg"), std::ios::binary);
+    const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (auto _ : state) benchmark::DoNotOptimize(rt::sdl::rasterizeFrames(*look, svg, 0, 1, scale, 4096));
+}
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, zastavka, std::string("zastavka"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, zastavka_preview, std::string("zastavka"), 0.375)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, fon200, std::string("fon200"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, fon205, std::string("fon205"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, loading, std::string("loading"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, gameover_spr, std::string("gameover_spr"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, alarmL, std::string("alarmL"))->Unit(benchmark::kMillisecond);

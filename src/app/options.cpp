@@ -8,11 +8,13 @@ namespace app {
 
 const char* const kUsage =
     "usage: jetfall [--save-dir DIR] [--start SCREEN] [--set NAME=VALUE]... [--seed N]\n"
-    "               [--ads available|unavailable] [--assets DIR]\n"
+    "               [--ads available|unavailable] [--assets DIR] [--uncapped]\n"
     "       jetfall --headless [the same options] [SCRIPT]\n"
     "\n"
     "Without --headless the game opens its window. --headless plays SCRIPT (a file, or -\n"
-    "for standard input) without a window and prints JSON lines; see the README.\n";
+    "for standard input) without a window and prints JSON lines; see the README.\n"
+    "--uncapped (for measuring) draws without vsync or pacing, one step a frame, and\n"
+    "prints the frame times, the time to the first frame and the peak memory at exit.\n";
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
 {
@@ -34,6 +36,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--uncapped") {
+            o.uncapped = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--seed") {
@@ -60,9 +64,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
         } else if (a == "--ads") {
             const char* v = value(a);
             const std::string_view s = v ? v : "";
-            if (s == "available") o.adsAvailable = true;
-            else if (s == "unavailable") o.adsAvailable = false;
-            else return fail("--ads takes available or unavailable");
+            if (s == "available")
+                o.adsAvailable = true;
+            else if (s == "unavailable")
+                o.adsAvailable = false;
+            else
+                return fail("--ads takes available or unavailable");
         } else if (a == "--assets") {
             const char* v = value(a);
             if (!v) return fail("--assets needs a folder");

@@ -18,7 +18,8 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE
     bool adsAvailable = true;
     std::filesystem::path assets;
-    std::string script;  // a file, "-" for standard input, empty for none
+    std::string script;     // a file, "-" for standard input, empty for none
+    bool uncapped = false;  // the window without vsync or pacing, for measuring
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);

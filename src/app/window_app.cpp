@@ -8,8 +8,13 @@
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 
+#include <functional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <random>
+#include <utility>
 
 namespace app {
 
@@ -20,24 +25,38 @@ constexpr double kVideoSeconds = 4.0;
 
 class Host final : public rt::sdl::WindowHost {
 public:
-    explicit Host(GameHost& game) : game_(game) {}
+    Host(GameHost& game, std::function<void()> shown) : game_(game), shown_(std::move(shown)) {}
     void step(const rt::PointerInput& pointer) override { game_.runtime().step(pointer); }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
     rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
     void suspend() override { core::quitSave(game_.runtime()); }
     void back() override { game_.runtime().back(); }
     bool closing() const override { return game_.runtime().closing(); }
+    void shown() override
+    {
+        if (shown_) std::exchange(shown_, nullptr)();
+    }
 
 private:
     GameHost& game_;
+    std::function<void()> shown_;
 };
 
 }  // namespace
 
 int runWindow(const Options& options)
 {
+#if defined(__GLIBC__)
+    // Large buffers (pictures being made, the music being synthesized) are mapped and
+    // given back when freed, rather than kept in the heap for a later that never comes;
+    // and two heaps are enough for the few threads there are.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+#endif
     std::string error;
-    auto window = rt::sdl::Window::open({}, &error);
+    rt::sdl::WindowConfig config;
+    config.uncapped = options.uncapped;
+    auto window = rt::sdl::Window::open(config, &error);
     if (!window) {
         std::cerr << "jetfall: cannot open the window: " << error << "\n";
         return 1;
@@ -58,19 +77,25 @@ int runWindow(const Options& options)
     // The splash is the first thing on screen: its picture first, the rest during it.
     painter.prepare({"zastavka"});
 
-    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
-    for (auto& [name, pcm] : core::soundEffects()) effects.emplace_back(name, rt::sdl::Sample{std::move(pcm)});
-    std::vector<rt::sdl::LaterSample> later{{"fon1", [] { return rt::sdl::Sample{core::musicLoop()}; }}};
-    auto audio = rt::sdl::MixerAudio::open(std::move(effects), std::move(later), &error);
-    if (!audio) std::cerr << "jetfall: no sound: " << error << "\n";
-    rt::RecordedAudio silence;
+    // The sound device and the sounds come once the splash is on screen.
+    rt::LateAudio audio;
+    std::unique_ptr<rt::sdl::MixerAudio> mixer;
+    const auto openAudio = [&] {
+        std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
+        for (auto& [name, pcm] : core::soundEffects()) effects.emplace_back(name, rt::sdl::Sample{std::move(pcm)});
+        std::vector<rt::sdl::LaterSample> later{{"fon1", [] { return rt::sdl::Sample{core::musicLoop()}; }}};
+        std::string why;
+        mixer = rt::sdl::MixerAudio::open(std::move(effects), std::move(later), &why);
+        if (!mixer) std::cerr << "jetfall: no sound: " << why << "\n";
+        audio.attach(mixer.get());
+    };
 
     rt::SimulatedVideo video(options.adsAvailable, kVideoSeconds);
     rt::IniStore store(saveFolder(options));
     rt::Services services;
     services.looks = &*looks;
     services.fonts = fonts.get();
-    services.audio = audio ? static_cast<rt::Audio*>(audio.get()) : &silence;
+    services.audio = &audio;
     services.storage = &store;
     services.video = &video;
     services.log = &std::cerr;
@@ -80,8 +105,10 @@ int runWindow(const Options& options)
         std::cerr << "jetfall: " << error << "\n";
         return 1;
     }
-    Host host(game);
-    window->run(host, painter, &video, audio.get());
+    Host host(game, openAudio);
+    window->run(host, painter, &video, &audio);
+    // The mixer goes before the stand-in that forwards to it.
+    audio.attach(nullptr);
     return 0;
 }
 

@@ -107,7 +107,7 @@ std::vector<double> thud(double seconds, double f0, double f1, double bodyDecay,
 // sounds at its start and the loop has no seam.
 class Loop {
 public:
-    explicit Loop(double seconds) : buf_(static_cast<std::size_t>(seconds * kRate), 0.0f)
+    explicit Loop(double seconds) : size_(static_cast<std::size_t>(seconds * kRate))
     {
         for (std::size_t i = 0; i < kTable; ++i) {
             sine_[i] = static_cast<float>(std::sin(2 * kPi * static_cast<double>(i) / kTable));
@@ -115,8 +115,7 @@ public:
         sine_[kTable] = sine_[0];
     }
 
-    std::size_t size() const { return buf_.size(); }
-    std::vector<float>& samples() { return buf_; }
+    std::size_t size() const { return size_; }
 
     struct Partial {
         float ratio, gain;  // of the note's frequency and level
@@ -127,7 +126,7 @@ public:
     void note(std::vector<float>& into, double start, double hold, double attack, double release, double freq,
               double level, double decay, std::array<Partial, 3> partials)
     {
-        const std::size_t n = buf_.size();
+        const std::size_t n = size_;
         const auto len = static_cast<long long>(n);
         auto at = static_cast<std::size_t>(((std::llround(start * kRate) % len) + len) % len);
         std::array<std::uint32_t, 3> phase{}, inc{};
@@ -168,7 +167,7 @@ private:
         return sine_[i] + (sine_[i + 1] - sine_[i]) * frac;
     }
 
-    std::vector<float> buf_;
+    std::size_t size_;
     std::array<float, kTable + 1> sine_{};
 };
 
@@ -225,9 +224,17 @@ Pcm musicLoop()
         for (std::size_t i = 0; i < n; ++i) echo[i] = arp[i] + 0.38f * echo[(i + n - delay) % n];
     }
 
-    std::vector<double> out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = pads[i] + 0.8 * echo[i];
-    return toPcm(out, 0.42);
+    // Mixed and scaled to its peak as it is written out: the whole mix never needs a
+    // buffer of its own.
+    arp = {};
+    const auto mix = [&](std::size_t i) { return pads[i] + 0.8 * echo[i]; };
+    double top = 0;
+    for (std::size_t i = 0; i < n; ++i) top = std::max(top, std::abs(mix(i)));
+    const double k = top > 0 ? 0.42 / top : 0;
+    Pcm out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix(i) * k, -1.0, 1.0) * 32767));
+    return out;
 }
 
 }  // namespace core

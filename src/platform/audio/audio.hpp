@@ -52,4 +52,51 @@ private:
     std::unordered_set<std::string> looping_;
 };
 
+// Stands in for the real audio until it is open, so that opening the device need not
+// delay the first frame: tracks asked to loop meanwhile count as playing and start when
+// it comes, effects asked for before then are not heard.
+class LateAudio final : public Audio {
+public:
+    void attach(Audio* real)
+    {
+        real_ = real;
+        if (!real_) return;
+        for (const std::string& track : looping_) real_->loop(track);
+        looping_.clear();
+        if (paused_) real_->pause(true);
+    }
+    void play(std::string_view sound) override
+    {
+        if (real_) real_->play(sound);
+    }
+    void loop(std::string_view track) override
+    {
+        if (real_)
+            real_->loop(track);
+        else
+            looping_.insert(std::string(track));
+    }
+    void stop(std::string_view track) override
+    {
+        if (real_)
+            real_->stop(track);
+        else
+            looping_.erase(std::string(track));
+    }
+    bool playing(std::string_view track) const override
+    {
+        return real_ ? real_->playing(track) : looping_.contains(std::string(track));
+    }
+    void pause(bool paused) override
+    {
+        paused_ = paused;
+        if (real_) real_->pause(paused);
+    }
+
+private:
+    Audio* real_ = nullptr;
+    std::unordered_set<std::string> looping_;
+    bool paused_ = false;
+};
+
 }  // namespace rt

@@ -2,6 +2,12 @@
 
 #include <SDL_image.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -14,7 +20,14 @@ namespace rt::sdl {
 
 namespace {
 
-constexpr int kPageSize = 2048;
+// Pages as large as the density asks for: a quarter of the pixels at the default
+// window's density than at a phone's.
+int pageSideFor(double scale)
+{
+    return scale <= 1 ? 1024 : 2048;
+}
+// A full-view picture not drawn for this many painted frames gives its textures back.
+constexpr std::uint64_t kIdleFrames = 120;
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 // A browser build without threads: the main thread rasterizes between frames instead.
@@ -200,7 +213,7 @@ Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::pa
         maxSide = std::min(info.max_texture_width, info.max_texture_height);
     }
     maxSide_ = maxSide;
-    pageSize_ = std::min(kPageSize, maxSide);
+    pageSize_ = std::min(pageSideFor(scale_), maxSide);
     const std::size_t n = looks_.all().size();
     frames_.resize(n);
     firstJob_.resize(n);
@@ -211,13 +224,20 @@ Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::pa
         firstJob_[l.index] = static_cast<int>(jobs_.size());
         // Large frames are jobs of their own: made in parallel, and none made for nothing.
         perFrame_[l.index] = frames > 1 && l.width * l.height * scale_ * scale_ > 256.0 * 256.0;
-        if (perFrame_[l.index]) {
-            for (int f = 0; f < frames; ++f) jobs_.push_back({l.index, f, 1});
-        } else {
-            jobs_.push_back({l.index, 0, frames});
+        // A frame too large to share a page (a background, a cover, the splash) is made
+        // when a screen shows it and given back when none has for a while.
+        const bool full = l.width * scale_ + 2 * kAtlasBorder > pageSize_ / 2.0 ||
+                          l.height * scale_ + 2 * kAtlasBorder > pageSize_ / 2.0;
+        const int count = perFrame_[l.index] ? frames : 1;
+        for (int f = 0; f < count; ++f) {
+            jobs_.push_back(perFrame_[l.index] ? Job{l.index, f, 1} : Job{l.index, 0, frames});
+            onDemand_.push_back(full);
+            residentJobs_ += !full;
         }
     }
     uploaded_.assign(jobs_.size(), false);
+    lastDrawn_.assign(jobs_.size(), 0);
+    counted_.assign(n, false);
     state_.assign(jobs_.size(), State::Queued);
     rasters_.resize(jobs_.size());
 }
@@ -234,6 +254,32 @@ Atlas::~Atlas()
         if (p.texture) SDL_DestroyTexture(p.texture);
     }
     for (SDL_Texture* t : own_) SDL_DestroyTexture(t);
+}
+
+void Atlas::endFrame()
+{
+    ++painted_;
+    if (painted_ % 30 != 0) return;
+    for (std::size_t job = 0; job < jobs_.size(); ++job) {
+        if (onDemand_[job] && uploaded_[job] && lastDrawn_[job] + kIdleFrames < painted_)
+            release(static_cast<int>(job));
+    }
+}
+
+void Atlas::release(int job)
+{
+    const Job& j = jobs_[job];
+    for (int k = 0; k < j.count; ++k) {
+        AtlasFrame& f = frames_[j.look][j.first + k];
+        if (f.texture) {
+            std::erase(own_, f.texture);
+            SDL_DestroyTexture(f.texture);
+        }
+        f = {};
+    }
+    uploaded_[job] = false;
+    std::lock_guard lock(mutex_);
+    state_[job] = State::Queued;
 }
 
 Raster Atlas::make(int job) const
@@ -275,6 +321,7 @@ const AtlasFrame& Atlas::frame(const Look& look, int index)
         std::unique_lock lock(mutex_);
         take(job, lock);
     }
+    lastDrawn_[job] = painted_;
     return frames_[look.index][index];
 }
 
@@ -285,7 +332,8 @@ void Atlas::prepare(const std::vector<const Look*>& looks, bool wait)
         const int count = perFrame_[l->index] ? std::max(l->frames, 1) : 1;
         for (int k = 0; k < count; ++k) wanted.push_back(firstJob_[l->index] + k);
     }
-    if (!started_) startWorkers();
+    // The workers start with the first prepareSome, after the first frame is shown:
+    // until then they would only compete with it for the cores.
     std::unique_lock lock(mutex_);
     // To the front of the queue, so the workers start on them while this thread helps.
     for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) queue_.push_front(*it);
@@ -301,7 +349,7 @@ void Atlas::startWorkers()
     {
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < state_.size(); ++i) {
-            if (state_[i] == State::Queued) queue_.push_back(static_cast<int>(i));
+            if (state_[i] == State::Queued && !onDemand_[i]) queue_.push_back(static_cast<int>(i));
         }
         if (queue_.empty()) return;
     }
@@ -312,6 +360,10 @@ void Atlas::startWorkers()
 
 void Atlas::work()
 {
+#if defined(__linux__)
+    // Pictures for later screens yield to the frame being drawn now.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock lock(mutex_);
     while (!stopping_ && !queue_.empty()) {
         const int job = queue_.front();
@@ -364,11 +416,19 @@ void Atlas::makeHere()
     }
 }
 
+int Atlas::total() const
+{
+    int n = 0;
+    for (const Look& l : looks_.all()) n += !onDemand_[firstJob_[l.index]];
+    return n;
+}
+
 int Atlas::readyLooks() const
 {
     int n = 0;
     for (const Look& l : looks_.all()) {
         const int first = firstJob_[l.index];
+        if (onDemand_[first]) continue;
         const int count = perFrame_[l.index] ? std::max(l.frames, 1) : 1;
         bool all = true;
         for (int k = 0; k < count && all; ++k) all = uploaded_[first + k];
@@ -438,9 +498,13 @@ void Atlas::upload(int job, Raster raster)
         out[j.first + k] = place(raster.frames[k]);
     }
     // The first job of a look counts its placeholder once.
-    if (raster.placeholder && j.first == 0) ++placeholders_;
+    if (raster.placeholder && j.first == 0 && !counted_[j.look]) {
+        counted_[j.look] = true;
+        ++placeholders_;
+    }
     uploaded_[job] = true;
-    ++uploadedJobs_;
+    lastDrawn_[job] = painted_;
+    if (!onDemand_[job]) ++uploadedJobs_;
 }
 
 }  // namespace rt::sdl

@@ -52,18 +52,23 @@ public:
     // now if it is not ready yet.
     const AtlasFrame& frame(const Look& look, int index);
     bool ready(const Look& look, int index) const { return uploaded_[firstJob_[look.index] + jobOf(look, index)]; }
-    // Starts the workers with these looks first, then the rest; if wait, also makes them
-    // here and returns once they are in.
+    // Puts these looks first in the workers' queue (the workers start with the first
+    // prepareSome); if wait, also makes them here and returns once they are in.
     void prepare(const std::vector<const Look*>& looks, bool wait);
     // The first call starts the workers; each moves at most count finished jobs in.
     // False once every look is in.
     bool prepareSome(int count);
-    bool complete() const { return uploadedJobs_ == static_cast<int>(jobs_.size()); }
+    // Every look that shares pages is in (full-view ones come when shown).
+    bool complete() const { return uploadedJobs_ == residentJobs_; }
+    // Ends a painted frame: full-view pictures unused for a while are given back.
+    void endFrame();
 
     double scale() const { return scale_; }
+    // Of the looks that share pages: those in, and all of them.
     int readyLooks() const;
-    int total() const { return static_cast<int>(looks_.all().size()); }
+    int total() const;
     int textures() const { return static_cast<int>(pages_.size() + own_.size()); }
+    int pageSide() const { return pageSize_; }
     int placeholders() const { return placeholders_; }
 
 private:
@@ -88,6 +93,7 @@ private:
     Raster make(int job) const;
     void take(int job, std::unique_lock<std::mutex>& lock);
     void upload(int job, Raster raster);
+    void release(int job);
     AtlasFrame place(const Raster::Frame& frame);
     SDL_Texture* newTexture(int w, int h);
 
@@ -100,11 +106,16 @@ private:
     std::vector<Job> jobs_;
     std::vector<int> firstJob_;   // by look
     std::vector<bool> perFrame_;  // by look: one job per frame
+    std::vector<bool> onDemand_;  // by job: full-view, made when shown
+    int residentJobs_ = 0;
 
     // Main thread only.
     std::vector<std::vector<AtlasFrame>> frames_;
-    std::vector<bool> uploaded_;  // by job
-    int uploadedJobs_ = 0;
+    std::vector<bool> uploaded_;            // by job
+    std::vector<std::uint64_t> lastDrawn_;  // by job: the painted frame that last drew it
+    std::vector<bool> counted_;             // by look: its placeholder is counted
+    std::uint64_t painted_ = 1;
+    int uploadedJobs_ = 0;  // of those that share pages
     int placeholders_ = 0;
     std::vector<Page> pages_;
     std::vector<SDL_Texture*> own_;  // frames too large to share a page

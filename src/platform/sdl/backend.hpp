@@ -128,13 +128,18 @@ public:
     virtual Point viewCentre() const = 0;
     virtual void suspend() = 0;  // the game leaves the foreground or is about to close
     virtual void resume() {}
-    virtual void back() {}                        // the Back key (Escape) went down
+    virtual void back() {}                          // the Back key (Escape) went down
     virtual bool closing() const { return false; }  // the game asked to close
+    // The first frame is on screen: the moment to start what could wait for it.
+    virtual void shown() {}
 };
 
 struct WindowConfig {
     int width = 450, height = 900;
     std::string title = "Jetfall";
+    // For measuring only: no vsync and no pacing, one step a frame as fast as frames
+    // come, and a report of the frame times on standard error at the end.
+    bool uncapped = false;
 };
 
 class Window {

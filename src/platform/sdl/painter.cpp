@@ -394,6 +394,8 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
     }
     SDL_RenderSetClipRect(m.renderer, nullptr);
     m.lines.endFrame();
+    m.atlas->endFrame();
+    if (m.next) m.next->endFrame();
 }
 
 bool videoCloseHit(double x, double y)

@@ -1,11 +1,20 @@
 #include "platform/sdl/backend.hpp"
 #include "platform/sdl/letterbox.hpp"
 #include "platform/sdl/pointer_queue.hpp"
+#include "platform/sdl/process_clock.hpp"
 
 #include <SDL.h>
 
+#include <sys/resource.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace rt::sdl {
 
@@ -49,6 +58,7 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
+    bool uncapped = false;
 };
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error)
@@ -72,7 +82,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
         return nullptr;
     }
     SDL_SetWindowMinimumSize(impl->window, 120, 240);
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    impl->uncapped = config.uncapped;
+    impl->renderer = SDL_CreateRenderer(impl->window, -1,
+                                        SDL_RENDERER_ACCELERATED | (config.uncapped ? 0 : SDL_RENDERER_PRESENTVSYNC));
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         if (error) *error = std::string("renderer: ") + SDL_GetError();
@@ -105,7 +117,7 @@ struct Window::Loop::State {
         freq = static_cast<double>(SDL_GetPerformanceFrequency());
         prev = seconds();
         // Without a working vsync the loop sleeps instead of presenting frames nobody asked for.
-        throttle = !w.vsync && !paced;
+        throttle = !w.vsync && !paced && !w.uncapped;
         SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
     }
 
@@ -222,6 +234,46 @@ struct Window::Loop::State {
         painter.paint(host.draws(), c.x, c.y);
         if (video && video->showing()) painter.paintVideo(video->progress(), video->elapsed() * 60);
         SDL_RenderPresent(w.renderer);
+        const double now = seconds();
+        if (presented == 0) {
+            firstFrameMs = millisecondsSinceProcessStart();
+            host.shown();
+        } else if (w.uncapped) {
+            frameMs.push_back((now - lastPresent) * 1000);
+        }
+        lastPresent = now;
+        ++presented;
+    }
+
+    // Moves finished pictures in; once all are, what their making freed goes back to
+    // the system rather than waiting in the allocator.
+    void prepareLooks()
+    {
+        const bool more = painter.prepareSome(kLooksPerFrame);
+        if (!more && !trimmed) {
+            trimmed = true;
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+        }
+    }
+
+    // The measurement the uncapped window ends with.
+    void report() const
+    {
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) {
+            return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+        };
+        double sum = 0;
+        for (double v : sorted) sum += v;
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        std::fprintf(
+            stderr, "first-frame-ms %.1f frames %ld fps %.1f frame-ms-median %.3f frame-ms-p99 %.3f peak-rss-kib %ld\n",
+            firstFrameMs, presented, sum > 0 ? 1000.0 * static_cast<double>(sorted.size()) / sum : 0.0, at(0.5),
+            at(0.99), use.ru_maxrss);
     }
 
     // Enters or leaves the state of a game that is not in front.
@@ -286,7 +338,7 @@ struct Window::Loop::State {
             video->advance(std::min(dt, 0.1));
             backlog = 0;
             present();
-            painter.prepareSome(kLooksPerFrame);
+            prepareLooks();
             if (throttle) SDL_Delay(1);
             return true;
         }
@@ -302,6 +354,8 @@ struct Window::Loop::State {
         // against the display.
         if (!throttle && std::abs(dt - kStep) < 0.0005) dt = kStep;
         backlog = std::min(backlog + dt, kMaxBacklog);
+        // Uncapped, a frame is one step however long it took.
+        if (w.uncapped) backlog = kStep;
         int steps = 0;
         while (backlog >= kStep && !(video && video->showing()) && !host.closing()) {
             host.step(pointer.next());
@@ -320,7 +374,7 @@ struct Window::Loop::State {
         } else {
             SDL_Delay(1);
         }
-        painter.prepareSome(kLooksPerFrame);
+        prepareLooks();
 
         if (!throttle && !paced) {
             // Presents that do not wait for the display mean vsync is not there after all.
@@ -351,6 +405,10 @@ struct Window::Loop::State {
     int fastLoops = 0;
     int ow = 0, oh = 0;
     double resizedAt = -1;
+    long presented = 0;
+    bool trimmed = false;
+    double lastPresent = 0, firstFrameMs = -1;
+    std::vector<double> frameMs;  // between presents, uncapped
 };
 
 Window::Loop::Loop(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -377,6 +435,7 @@ void Window::run(WindowHost& host, Painter& painter, SimulatedVideo* video, Audi
     Loop::State state(*impl_, host, painter, video, audio, false);
     while (state.pass()) {
     }
+    if (impl_->uncapped) state.report();
 }
 
 }  // namespace rt::sdl
