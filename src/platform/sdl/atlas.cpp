@@ -26,7 +26,9 @@ int pageSideFor(double scale)
 {
     return scale <= 1 ? 1024 : 2048;
 }
-// A full-view picture not drawn for this many painted frames gives its textures back.
+// Frames of more pixels than a square of this side get a texture of their own.
+constexpr double kOwnAbove = 256;
+// A picture of its own not drawn for this many painted frames gives its texture back.
 constexpr std::uint64_t kIdleFrames = 120;
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -224,10 +226,11 @@ Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::pa
         firstJob_[l.index] = static_cast<int>(jobs_.size());
         // Large frames are jobs of their own: made in parallel, and none made for nothing.
         perFrame_[l.index] = frames > 1 && l.width * l.height * scale_ * scale_ > 256.0 * 256.0;
-        // A frame too large to share a page (a background, a cover, the splash) is made
-        // when a screen shows it and given back when none has for a while.
-        const bool full = l.width * scale_ + 2 * kAtlasBorder > pageSize_ / 2.0 ||
-                          l.height * scale_ + 2 * kAtlasBorder > pageSize_ / 2.0;
+        // A large frame (a background, a cover, the splash, a planet's big picture) gets
+        // a texture of its own, made when a screen shows it and given back when none
+        // has for a while; the pages hold the small ones every screen draws from.
+        const double fw = l.width * scale_ + 2 * kAtlasBorder, fh = l.height * scale_ + 2 * kAtlasBorder;
+        const bool full = fw * fh > kOwnAbove * kOwnAbove || fw > pageSize_ / 2.0 || fh > pageSize_ / 2.0;
         const int count = perFrame_[l.index] ? frames : 1;
         for (int f = 0; f < count; ++f) {
             jobs_.push_back(perFrame_[l.index] ? Job{l.index, f, 1} : Job{l.index, 0, frames});
@@ -446,14 +449,13 @@ SDL_Texture* Atlas::newTexture(int w, int h)
     return t;
 }
 
-AtlasFrame Atlas::place(const Raster::Frame& f)
+AtlasFrame Atlas::place(const Raster::Frame& f, bool own)
 {
     const int b = kAtlasBorder, pw = f.w + 2 * b, ph = f.h + 2 * b;
     AtlasFrame out;
     SDL_Rect slot{0, 0, pw, ph};
     SDL_Texture* target = nullptr;
-    if (pw > pageSize_ / 2 || ph > pageSize_ / 2) {
-        // Backgrounds and other big pictures get a texture each rather than waste pages.
+    if (own || pw > pageSize_ / 2 || ph > pageSize_ / 2) {
         target = newTexture(pw, ph);
         if (target) own_.push_back(target);
     } else {
@@ -495,7 +497,7 @@ void Atlas::upload(int job, Raster raster)
     const Job& j = jobs_[job];
     std::vector<AtlasFrame>& out = frames_[j.look];
     for (int k = 0; k < j.count && k < static_cast<int>(raster.frames.size()); ++k) {
-        out[j.first + k] = place(raster.frames[k]);
+        out[j.first + k] = place(raster.frames[k], onDemand_[job]);
     }
     // The first job of a look counts its placeholder once.
     if (raster.placeholder && j.first == 0 && !counted_[j.look]) {

@@ -94,7 +94,7 @@ private:
     void take(int job, std::unique_lock<std::mutex>& lock);
     void upload(int job, Raster raster);
     void release(int job);
-    AtlasFrame place(const Raster::Frame& frame);
+    AtlasFrame place(const Raster::Frame& frame, bool own);
     SDL_Texture* newTexture(int w, int h);
 
     SDL_Renderer* renderer_;
