@@ -47,6 +47,7 @@ wait $game 2>/dev/null || true
 kill $tapper 2>/dev/null || true
 "$build/bench/bare_window" --seconds "$seconds" >/dev/null 2>&1 &
 bare=$!
+sleep 2
 sample $bare "${out%.*}-bare.${out##*.}"
 kill $bare 2>/dev/null || true
 wait $bare 2>/dev/null || true
