@@ -125,12 +125,12 @@ TEST(SdlTextCache, ANumberFromGlyphsStandsWhereTheWholeLineWould)
     scene.paint({text(line, 20, 600, "font5")});
     const auto pieces = inkColumns([&](int x, int y) { return scene.at(x, 560 + y).r >= 128; }, scene.surface->w, 120);
 
-    const rt::sdl::FontSpec spec = [] {
+    const rt::sdl::FontSpec face = [] {
         for (const auto& f : fontSpecs())
             if (f.name == "font5") return f;
         return fontSpecs().front();
     }();
-    TTF_Font* font = TTF_OpenFont(spec.file.c_str(), spec.size);
+    TTF_Font* font = TTF_OpenFont(face.file.c_str(), face.size);
     ASSERT_NE(font, nullptr);
     SDL_Surface* whole = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
     ASSERT_NE(whole, nullptr);
