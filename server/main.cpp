@@ -6,15 +6,15 @@
 #include "rate_limiter.hpp"
 #include "service.hpp"
 #include "sqlite_store.hpp"
+#include "web_folder.hpp"
 
-#include <httplib.h>
-#include <openssl/ssl.h>
 #include <signal.h>
 
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace jetfall::scores;
@@ -71,29 +71,33 @@ int run(const Options& o) {
         return 1;
     }
 
-    std::unique_ptr<httplib::Server> server;
-    if (o.tls()) {
-        auto tls = std::make_unique<httplib::SSLServer>(o.tls_cert.c_str(), o.tls_key.c_str());
-        if (!tls->is_valid()) {
-            std::fprintf(stderr, "jetfall-scores: cannot load the certificate %s with the key %s\n", o.tls_cert.c_str(),
-                         o.tls_key.c_str());
+    std::optional<WebFolder> web;
+    if (!o.web_dir.empty()) {
+        try {
+            web.emplace(o.web_dir);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "jetfall-scores: %s\n", e.what());
             return 1;
         }
-        SSL_CTX_set_min_proto_version(tls->ssl_context(), TLS1_2_VERSION);
-        server = std::move(tls);
-    } else {
-        server = std::make_unique<httplib::Server>();
     }
-    const std::size_t threads = o.threads;
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    const long open_files = raise_open_file_limit();
+    if (open_files > 0 && static_cast<std::size_t>(open_files) < o.limits.max_connections + 64) {
+        std::fprintf(stderr, "jetfall-scores: only %ld open files allowed; fewer than --max-connections %zu can be held\n",
+                     open_files, o.limits.max_connections);
+    }
 
     RateLimiter limiter(o.upload_rate, o.upload_burst);
-    ScoreService service(*store, board, limiter, o.trusted_proxies);
-    ServiceLimits limits;
-    limits.io_timeout = o.io_timeout;
-    service.attach(*server, limits);
-
-    const int port = o.port == 0 ? server->bind_to_any_port(o.host) : (server->bind_to_port(o.host, o.port) ? o.port : -1);
+    ScoreService service(*store, board, limiter, o.trusted_proxies, web ? &*web : nullptr);
+    const TlsFiles tls{o.tls_cert, o.tls_key};
+    std::unique_ptr<HttpServer> server;
+    try {
+        server = std::make_unique<HttpServer>(service, o.limits, o.threads, o.workers, o.tls() ? &tls : nullptr,
+                                              o.trusted_proxies);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "jetfall-scores: %s\n", e.what());
+        return 1;
+    }
+    const int port = server->listen(o.host, o.port);
     if (port <= 0) {
         std::fprintf(stderr, "jetfall-scores: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;
@@ -115,16 +119,13 @@ int run(const Options& o) {
     std::optional<Reloader> reloader;
     if (!o.postgres.empty()) reloader.emplace(*store, board, o.top);
 
-    const bool served = server->listen_after_bind();
-    if (!served) std::fprintf(stderr, "jetfall-scores: the listening socket failed\n");
-    // Wakes the stopper if the server ended by itself; a stop signal that
-    // arrives now stays pending and blocked, which is harmless on the way out.
-    kill(getpid(), SIGTERM);
+    server->run();
     stopper.join();
+    server.reset();
     reloader.reset();
     store.reset();
     std::fprintf(stderr, "jetfall-scores: stopped\n");
-    return served ? 0 : 1;
+    return 0;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "service.hpp"
 
 #include <charconv>
+#include <map>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -56,11 +57,42 @@ Options:
   --upload-rate N         uploads per minute allowed to one client address
                           (default 30; 0 turns the limit off).
   --upload-burst N        uploads one client address may send at once (default 10).
-  --threads N             connections served at once (default 64).
   --busy-timeout MS       how long a write waits for a locked database before the
                           upload fails with "Connection error" (default 5000).
-  --io-timeout SECONDS    read, write and keep-alive timeout per connection (default 5).
+  --web DIR               also serve the files of DIR (the game's web build) on the
+                          same origin: GET and HEAD, "/" is DIR/index.html. Files are
+                          gzipped for clients that accept it, compressed once and kept
+                          in memory while they stay unchanged; ETag and Last-Modified
+                          for revalidation; "Cache-Control: no-cache" for pages and
+                          unversioned files, a year for versioned ones (a name part of
+                          8 or more hex digits, "app.3f9a0c12.js", or a query "?v=...").
+                          Paths that leave DIR (.., %2e%2e, //, NUL, links that lead
+                          out) are answered 404.
+
+Connections and limits (each request that breaks one is refused and its
+connection closed):
+  --threads N             event-loop threads holding the connections (default 2).
+  --workers N             requests waiting on the database or the disk at once
+                          (default 64); more wait in a queue.
+  --max-connections N     connections held in all (default 10000); beyond it a new
+                          connection is answered 503 and closed.
+  --max-per-address N     connections held per client address (default 256); our
+                          trusted proxies are exempt.
+  --header-timeout S      from a request's first byte until its header and body are
+                          read, however slowly they come (default 5).
+  --idle-timeout S        a kept-alive connection waiting for its next request (default 5).
+  --io-timeout S          the TLS handshake, and a client taking its answer (default 5).
+  --max-target BYTES      request target, 414 beyond (default 4096).
+  --max-header BYTES      request line and header fields together, 431 beyond (default 8192).
+  --max-header-fields N   header fields, 431 beyond (default 64).
+  --max-body BYTES        request body, by Content-Length or chunked, 413 as soon as
+                          it is known to be longer (default 1024).
   --help                  show this text.
+
+HTTP/1.1 with keep-alive and pipelining (answers in order). No ranges, no
+multipart answers; a request with both Content-Length and Transfer-Encoding,
+or a transfer coding other than chunked, is refused with 400; a POST with
+neither has an empty body.
 
 Refusals: 400 malformed or invalid values, 403 nickname owned by another
 e-mail address, 429 too many uploads, 503 "Connection error" when the
@@ -77,6 +109,25 @@ bool is_loopback(const std::string& host) {
 std::variant<Options, std::string> parse_options(int argc, const char* const argv[]) {
     Options o;
     bool listen = false;
+    struct Count {
+        std::size_t* into;
+        std::size_t min, max;
+    };
+    const std::map<std::string_view, Count> counts = {
+        {"--threads", {&o.threads, 1, 256}},
+        {"--workers", {&o.workers, 1, 4096}},
+        {"--max-connections", {&o.limits.max_connections, 1, 1'000'000}},
+        {"--max-per-address", {&o.limits.per_address, 1, 1'000'000}},
+        {"--max-target", {&o.limits.max_target, 64, 1 << 20}},
+        {"--max-header", {&o.limits.max_header, 256, 1 << 20}},
+        {"--max-header-fields", {&o.limits.max_header_fields, 1, 10000}},
+        {"--max-body", {&o.limits.max_body, 0, 1 << 20}},
+    };
+    const std::map<std::string_view, std::chrono::seconds*> seconds = {
+        {"--header-timeout", &o.limits.header_timeout},
+        {"--idle-timeout", &o.limits.idle_timeout},
+        {"--io-timeout", &o.limits.io_timeout},
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -107,18 +158,20 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
             const auto n = number<double>(value, 0, 1e9);
             if (!n) return bad();
             (arg == "--upload-rate" ? o.upload_rate : o.upload_burst) = *n;
-        } else if (arg == "--threads") {
-            const auto n = number<std::size_t>(value, 1, 4096);
-            if (!n) return bad();
-            o.threads = *n;
         } else if (arg == "--busy-timeout") {
             const auto n = number<long>(value, 1, 3'600'000);
             if (!n) return bad();
             o.busy_timeout = std::chrono::milliseconds(*n);
-        } else if (arg == "--io-timeout") {
+        } else if (arg == "--web") {
+            o.web_dir = value;
+        } else if (const auto count = counts.find(arg); count != counts.end()) {
+            const auto n = number<std::size_t>(value, count->second.min, count->second.max);
+            if (!n) return bad();
+            *count->second.into = *n;
+        } else if (const auto secs = seconds.find(arg); secs != seconds.end()) {
             const auto n = number<long>(value, 1, 3600);
             if (!n) return bad();
-            o.io_timeout = std::chrono::seconds(*n);
+            *secs->second = std::chrono::seconds(*n);
         } else {
             return "unknown option " + std::string(arg);
         }

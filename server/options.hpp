@@ -1,6 +1,8 @@
 // The score server's command line.
 #pragma once
 
+#include "http_server.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -20,9 +22,11 @@ struct Options {
     std::vector<std::string> trusted_proxies;
     double upload_rate = 30;   // per minute and client address; 0 = no limit
     double upload_burst = 10;
-    std::size_t threads = 64;
+    std::size_t threads = 2;   // event-loop threads
+    std::size_t workers = 64;  // uploads waiting on the database at once
     std::chrono::milliseconds busy_timeout{5000};
-    std::chrono::seconds io_timeout{5};
+    HttpLimits limits;
+    std::string web_dir;
     bool help = false;
 
     bool tls() const { return !tls_cert.empty(); }

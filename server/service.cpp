@@ -1,9 +1,9 @@
 #include "service.hpp"
 
 #include "score_rules.hpp"
+#include "web_folder.hpp"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstring>
@@ -11,11 +11,12 @@
 namespace jetfall::scores {
 namespace {
 
-constexpr const char* kText = "text/plain; charset=utf-8";
+HttpAnswer reply(int status, std::string text) { return HttpAnswer::text(status, std::move(text)); }
 
-void reply(httplib::Response& res, int status, const std::string& text) {
-    res.status = status;
-    res.set_content(text, kText);
+HttpAnswer not_allowed(const char* allow, std::string text) {
+    HttpAnswer a = reply(405, std::move(text));
+    a.headers.emplace_back("Allow", allow);
+    return a;
 }
 
 std::string_view trim(std::string_view s) {
@@ -24,21 +25,12 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The short reason for refusals the HTTP library makes itself.
-std::string status_text(int status) {
-    switch (status) {
-        case 400: return "Bad request";
-        case 404: return "Not found";
-        case 413: return "Request too large";
-        case 414: return "Request target too long";
-        case 431: return "Header fields too large";
-        default: return "Refused";
-    }
-}
-
 std::int64_t now_unix() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+
+constexpr std::string_view kUpload = "/sendscore.php";
+constexpr std::string_view kBoard = "/getscore.php";
 
 }  // namespace
 
@@ -57,23 +49,20 @@ std::optional<std::string> canonical_address(std::string_view text) {
 }
 
 ScoreService::ScoreService(ScoreStore& store, Leaderboard& board, RateLimiter& limiter,
-                           const std::vector<std::string>& trusted_proxies)
-    : store_(store), board_(board), limiter_(limiter) {
+                           const std::vector<std::string>& trusted_proxies, WebFolder* web)
+    : store_(store), board_(board), limiter_(limiter), web_(web) {
     for (const std::string& p : trusted_proxies) {
         if (auto a = canonical_address(p)) trusted_proxies_.insert(*a);
     }
 }
 
-std::string ScoreService::client_address(const httplib::Request& req) const {
-    std::string client = canonical_address(req.remote_addr).value_or(req.remote_addr);
+std::string ScoreService::client_address(const HttpRequest& req) const {
+    std::string client = canonical_address(req.peer).value_or(req.peer);
     if (!trusted_proxies_.contains(client)) return client;
     // Each proxy appends the address it heard from, so read from the right and
     // stop at the first hop that is not ours: everything left of it is hearsay.
-    const std::size_t n = req.get_header_value_count("X-Forwarded-For");
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i < n; ++i) values.push_back(req.get_header_value("X-Forwarded-For", i));
     std::vector<std::string_view> hops;
-    for (const std::string& v : values) {
+    for (const std::string& v : req.forwarded_for) {
         std::string_view rest = v;
         while (!rest.empty()) {
             const std::size_t comma = rest.find(',');
@@ -90,82 +79,74 @@ std::string ScoreService::client_address(const httplib::Request& req) const {
     return client;
 }
 
-void ScoreService::attach(httplib::Server& server, const ServiceLimits& limits) {
-    server.set_payload_max_length(limits.max_body);
-    server.set_read_timeout(limits.io_timeout);
-    server.set_write_timeout(limits.io_timeout);
-    server.set_keep_alive_timeout(limits.io_timeout.count());
-    server.set_keep_alive_max_count(limits.keep_alive_requests);
-    server.set_tcp_nodelay(true);
-
-    const std::size_t max_headers = limits.max_headers;
-    server.set_pre_routing_handler([max_headers](const httplib::Request& req, httplib::Response& res) {
-        if (req.headers.size() <= max_headers) return httplib::Server::HandlerResponse::Unhandled;
-        reply(res, 431, "Too many header fields");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) reply(res, res.status, status_text(res.status));
-    });
-
-    server.Post("/sendscore.php", [this](const httplib::Request& req, httplib::Response& res) { upload(req, res); });
-    server.Get("/getscore.php", [this](const httplib::Request&, httplib::Response& res) { leaderboard(res); });
-    server.Get("/sendscore.php", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Allow", "POST");
-        reply(res, 405, "Scores are sent with POST");
-    });
-    server.Post("/getscore.php", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Allow", "GET, HEAD");
-        reply(res, 405, "The leaderboard is read with GET");
-    });
+bool ScoreService::waits(const HttpRequest& req) const {
+    const std::string_view path = req.path();
+    if (path == kUpload) return req.method == "POST";
+    return path != kBoard && web_ != nullptr;
 }
 
-void ScoreService::upload(const httplib::Request& req, httplib::Response& res) {
-    if (!limiter_.allow(client_address(req))) return reply(res, 429, "Too many uploads, try again later");
+HttpAnswer ScoreService::answer(const HttpRequest& req) {
+    const std::string_view path = req.path();
+    const bool read = req.method == "GET" || req.head();
+    if (path == kUpload) {
+        if (req.method == "POST") return upload(req);
+        return not_allowed("POST", "Scores are sent with POST");
+    }
+    if (path == kBoard) {
+        if (read) return leaderboard();
+        return not_allowed("GET, HEAD", "The leaderboard is read with GET");
+    }
+    if (!web_) return reply(404, "Not found");
+    if (!read) return not_allowed("GET, HEAD", "Files are read with GET");
+    return web_->serve(req);
+}
 
-    const std::size_t q = req.target.find('?');
-    const auto pairs = parse_query(q == std::string::npos ? std::string_view{} : std::string_view(req.target).substr(q + 1));
-    if (!pairs) return reply(res, 400, "Malformed percent-encoding in the query");
+HttpAnswer ScoreService::upload(const HttpRequest& req) {
+    if (!limiter_.allow(client_address(req))) return reply(429, "Too many uploads, try again later");
 
+    const auto pairs = parse_query(req.query());
+    if (!pairs) return reply(400, "Malformed percent-encoding in the query");
     const std::string* fields[3] = {};
     constexpr const char* kKeys[3] = {"player", "score", "email"};
     for (const auto& [key, value] : *pairs) {
         for (int i = 0; i < 3; ++i) {
             if (key != kKeys[i]) continue;
-            if (fields[i]) return reply(res, 400, std::string("Repeated field: ") + kKeys[i]);
+            if (fields[i]) return reply(400, std::string("Repeated field: ") + kKeys[i]);
             fields[i] = &value;
         }
     }
     for (int i = 0; i < 3; ++i) {
-        if (!fields[i]) return reply(res, 400, std::string("Missing field: ") + kKeys[i]);
+        if (!fields[i]) return reply(400, std::string("Missing field: ") + kKeys[i]);
     }
     const std::string& player = *fields[0];
     const std::string& email = *fields[2];
     if (!valid_player(player)) {
-        return reply(res, 400, "Invalid player: 1 to 30 characters of UTF-8, no control characters, no |");
+        return reply(400, "Invalid player: 1 to 30 characters of UTF-8, no control characters, no |");
     }
     const auto cents = parse_score_cents(*fields[1]);
-    if (!cents) return reply(res, 400, "Invalid score: a number from 0 below 1000000000, at most two decimals");
+    if (!cents) return reply(400, "Invalid score: a number from 0 below 1000000000, at most two decimals");
     if (!valid_email(email)) {
-        return reply(res, 400, "Invalid email: 1 to 100 characters of UTF-8, no control characters, no |");
+        return reply(400, "Invalid email: 1 to 100 characters of UTF-8, no control characters, no |");
     }
 
     const SubmitResult result = store_.submit(Upload{player, email, *cents, now_unix()});
     switch (result.outcome) {
         case Outcome::Accepted:
             if (result.new_best) board_.offer(*result.new_best);
-            return reply(res, 200, "Score saved");
+            return reply(200, "Score saved");
         case Outcome::NameTaken:
-            return reply(res, 403, "This nickname belongs to another e-mail address");
+            return reply(403, "This nickname belongs to another e-mail address");
         case Outcome::StorageFailed:
             break;
     }
-    reply(res, 503, "Connection error");
+    return reply(503, "Connection error");
 }
 
-void ScoreService::leaderboard(httplib::Response& res) const {
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(*board_.text(), kText);
+HttpAnswer ScoreService::leaderboard() const {
+    HttpAnswer a;
+    a.body = board_.text();
+    a.headers.emplace_back("Cache-Control", "no-store");
+    return a;
 }
 
 }  // namespace jetfall::scores

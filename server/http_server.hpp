@@ -1,0 +1,110 @@
+// The score server's HTTP/1.1 layer: a few event-loop threads that hold every
+// connection (idle, trickling or busy) for a few kilobytes each, and a pool of
+// workers for the requests that wait on the database or the disk. Every way in
+// has a limit: connections in all and per address, deadlines, and the sizes of
+// the request line, the header and the body.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace jetfall::scores {
+
+struct HttpLimits {
+    std::size_t max_connections = 10000;
+    std::size_t per_address = 256;
+    // From a request's first byte until its header and body are read; a
+    // client that trickles its bytes does not extend it.
+    std::chrono::seconds header_timeout{5};
+    // A kept-alive connection waiting for its next request.
+    std::chrono::seconds idle_timeout{5};
+    // The TLS handshake, and a response until the client has taken it.
+    std::chrono::seconds io_timeout{5};
+    std::size_t max_target = 4096;
+    std::size_t max_header = 8192;  // request line and header fields together
+    std::size_t max_header_fields = 64;
+    std::size_t max_body = 1024;  // Content-Length and chunked bodies alike
+    std::size_t keep_alive_requests = 1000;
+};
+
+// A request as the service sees it, read whole and checked by the HTTP layer.
+struct HttpRequest {
+    std::string method;
+    std::string target;  // origin form: path and query
+    std::string peer;    // canonical address of the connection's other end
+    std::vector<std::string> forwarded_for;  // each X-Forwarded-For field
+    std::string accept_encoding;
+    std::string if_none_match;
+    std::string if_modified_since;
+
+    std::string_view path() const { return std::string_view(target).substr(0, target.find('?')); }
+    std::string_view query() const {
+        const std::size_t q = target.find('?');
+        return q == std::string::npos ? std::string_view{} : std::string_view(target).substr(q + 1);
+    }
+    bool head() const { return method == "HEAD"; }
+};
+
+struct HttpAnswer {
+    int status = 200;
+    std::string content_type = "text/plain; charset=utf-8";
+    std::shared_ptr<const std::string> body;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    static HttpAnswer text(int status, std::string body) {
+        HttpAnswer a;
+        a.status = status;
+        a.body = std::make_shared<const std::string>(std::move(body));
+        return a;
+    }
+};
+
+class RequestHandler {
+public:
+    virtual ~RequestHandler() = default;
+    // True when answering may wait (database, files): the answer is then made
+    // on a worker, never on an event-loop thread.
+    virtual bool waits(const HttpRequest& req) const = 0;
+    virtual HttpAnswer answer(const HttpRequest& req) = 0;
+};
+
+struct TlsFiles {
+    std::string cert;
+    std::string key;
+};
+
+class HttpServer {
+public:
+    // `unlimited_peers`: addresses (our reverse proxies) that the per-address
+    // connection limit does not apply to. Throws std::runtime_error when the
+    // certificate or key cannot be loaded.
+    HttpServer(RequestHandler& handler, const HttpLimits& limits, std::size_t threads, std::size_t workers,
+               const TlsFiles* tls, const std::vector<std::string>& unlimited_peers);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds and listens; returns the port (the chosen one for port 0) or -1.
+    int listen(const std::string& host, int port);
+    // Serves until stop(); the requests already given to workers finish first.
+    void run();
+    // From any thread.
+    void stop();
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Raises this process's limit of open files to its hard limit, for the
+// connections a busy server holds; returns the new soft limit.
+long raise_open_file_limit();
+
+}  // namespace jetfall::scores
