@@ -232,6 +232,7 @@ private:
         if (ec.category() != parse_errors || ec == http::error::end_of_stream || ec == http::error::partial_message) {
             return;
         }
+        if (ec == http::error::bad_version) return refuse(505, "HTTP/1.1 only");
         refuse(400, "Bad request");
     }
 

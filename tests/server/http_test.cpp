@@ -381,6 +381,7 @@ TEST(ScoreServerCommandLine, RefusesUnsafeOrIncompleteSetups) {
         const char* says;
     } cases[] = {
         {{"--help"}, 0, "--trusted-proxy"},
+        {{"--help"}, 0, "--max-per-address"},
         {{"--listen", "0.0.0.0:0", "--db", db}, 2, "loopback"},
         {{"--listen", "192.0.2.1:0", "--db", db}, 2, "loopback"},
         {{"--listen", "127.0.0.1:0"}, 2, "--db"},
@@ -391,6 +392,9 @@ TEST(ScoreServerCommandLine, RefusesUnsafeOrIncompleteSetups) {
         {{"--listen", "127.0.0.1:0", "--db", db, "--trusted-proxy", "proxy.example"}, 2, "--trusted-proxy"},
         {{"--listen", "127.0.0.1:0", "--db", db, "--frobnicate", "1"}, 2, "unknown"},
         {{"--listen", "127.0.0.1:0", "--db", dir / "missing/dir/s.db"}, 1, "cannot open"},
+        {{"--listen", "127.0.0.1:0", "--db", db, "--web", dir / "no-such-folder"}, 1, "web folder"},
+        {{"--listen", "127.0.0.1:0", "--db", db, "--max-body", "-1"}, 2, "--max-body"},
+        {{"--listen", "127.0.0.1:0", "--db", db, "--header-timeout", "0"}, 2, "--header-timeout"},
         {{"--listen", "0.0.0.0:0", "--db", db, "--tls-cert", dir / "c.pem", "--tls-key", dir / "k.pem"}, 1, "certificate"},
     };
     for (const auto& c : cases) {

@@ -18,6 +18,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return port_; }
+    int pid() const { return pid_; }
     // "http://127.0.0.1:PORT" or "https://...", as the server printed it.
     const std::string& base_url() const { return base_url_; }
 
