@@ -36,6 +36,7 @@ namespace {
 // What an idle connection holds while it waits for a request to begin.
 constexpr std::size_t kFirstRead = 512;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+constexpr std::size_t kWritePiece = 256 * 1024;
 constexpr const char kBusy[] =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 16\r\n"
     "Connection: close\r\n\r\nConnection error";
@@ -135,6 +136,8 @@ struct Shared {
     Admission admission;
     net::thread_pool& workers;
     std::atomic<bool> stopping{false};
+    // Requests read and not yet answered, which a stop waits for.
+    std::atomic<long> in_flight{0};
 };
 
 template <class Stream>
@@ -149,7 +152,10 @@ public:
           stream_(std::forward<StreamArgs>(args)...),
           buffer_(limits_.max_header + limits_.max_body + kFirstRead) {}
 
-    ~Session() { shared_.admission.release(peer_, per_address_); }
+    ~Session() {
+        done_working();
+        shared_.admission.release(peer_, per_address_);
+    }
 
     void start() {
         if constexpr (kTls) {
@@ -236,10 +242,21 @@ private:
         refuse(400, "Bad request");
     }
 
+    void working() {
+        if (!working_) ++shared_.in_flight;
+        working_ = true;
+    }
+    void done_working() {
+        if (working_) --shared_.in_flight;
+        working_ = false;
+    }
+
     void on_request() {
+        working();
         const auto& req = parser_->get();
         ++served_;
         head_request_ = req.method() == http::verb::head;
+        http10_ = req.version() == 10;
         if (req.version() != 10 && req.version() != 11) return refuse(505, "HTTP/1.1 only");
         const beast::string_view raw_target = req.target();
         if (raw_target.size() > limits_.max_target) return refuse(414, "Request target too long");
@@ -308,6 +325,7 @@ private:
     }
 
     void respond(HttpAnswer a, bool close) {
+        working();
         close = close || shared_.stopping;
         const bool no_body = a.status == 304 || a.status < 200;
         head_.clear();
@@ -324,19 +342,35 @@ private:
             head_ += "\r\n";
         }
         for (const auto& [name, value] : a.headers) head_ += name + ": " + value + "\r\n";
-        if (close) head_ += "Connection: close\r\n";
+        if (close) {
+            head_ += "Connection: close\r\n";
+        } else if (http10_) {
+            head_ += "Connection: keep-alive\r\n";
+        }
         head_ += "\r\n";
         // A HEAD answer carries the length of the body it leaves out.
         body_ = no_body || head_request_ ? nullptr : std::move(a.body);
 
-        const std::array<net::const_buffer, 2> buffers{net::buffer(head_),
-                                                       body_ ? net::buffer(*body_) : net::const_buffer{}};
+        close_after_ = close;
+        write_piece(0);
+    }
+
+    // The answer goes out in pieces, each with its own deadline: a phone on a
+    // slow line may take a while over the wasm, but must keep taking it.
+    void write_piece(std::size_t offset) {
+        const std::size_t body_size = body_ ? body_->size() : 0;
+        const std::size_t piece = std::min(kWritePiece, body_size - offset);
+        std::array<net::const_buffer, 2> buffers{net::const_buffer{}, net::const_buffer{}};
+        if (offset == 0) buffers[0] = net::buffer(head_);
+        if (piece > 0) buffers[1] = net::buffer(body_->data() + offset, piece);
         lowest().expires_after(limits_.io_timeout);
         net::async_write(stream_, buffers,
-                         [self = this->shared_from_this(), close](beast::error_code ec, std::size_t) {
+                         [self = this->shared_from_this(), next = offset + piece](beast::error_code ec, std::size_t) {
+                             if (!ec && self->body_ && next < self->body_->size()) return self->write_piece(next);
                              self->body_.reset();
+                             self->done_working();
                              if (ec) return;
-                             if (close) return self->finish();
+                             if (self->close_after_) return self->finish();
                              self->wait_request();
                          });
     }
@@ -361,6 +395,9 @@ private:
     std::size_t served_ = 0;
     bool keep_alive_ = false;
     bool head_request_ = false;
+    bool http10_ = false;
+    bool working_ = false;
+    bool close_after_ = false;
     std::string head_;
     std::shared_ptr<const std::string> body_;
 };
@@ -425,8 +462,18 @@ public:
         workers_.join();
     }
 
+    // Takes no new connections, gives the requests being answered up to the
+    // write deadline to finish, then ends the loops and every connection.
     void stop() {
         shared_.stopping = true;
+        net::post(*loops_.front(), [this] {
+            beast::error_code ignored;
+            acceptor_->close(ignored);
+        });
+        const auto until = std::chrono::steady_clock::now() + shared_.limits.io_timeout;
+        while (shared_.in_flight > 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         for (auto& loop : loops_) loop->stop();
     }
 
@@ -439,7 +486,7 @@ private:
     void accept() {
         net::io_context& loop = *loops_[next_loop_++ % loops_.size()];
         acceptor_->async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted) return;
+            if (ec == net::error::operation_aborted || shared_.stopping) return;
             if (ec) {
                 // Out of descriptors or another passing failure: wait a little
                 // rather than spin on it.

@@ -24,7 +24,7 @@ struct HttpLimits {
     std::chrono::seconds header_timeout{5};
     // A kept-alive connection waiting for its next request.
     std::chrono::seconds idle_timeout{5};
-    // The TLS handshake, and a response until the client has taken it.
+    // The TLS handshake, and each 256 KiB of a response until the client has taken it.
     std::chrono::seconds io_timeout{5};
     std::size_t max_target = 4096;
     std::size_t max_header = 8192;  // request line and header fields together
@@ -94,7 +94,8 @@ public:
     int listen(const std::string& host, int port);
     // Serves until stop(); the requests already given to workers finish first.
     void run();
-    // From any thread.
+    // From any thread: no new connections; the requests being answered get
+    // up to the write deadline before every connection ends.
     void stop();
 
     class Impl;

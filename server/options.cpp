@@ -81,7 +81,8 @@ connection closed):
   --header-timeout S      from a request's first byte until its header and body are
                           read, however slowly they come (default 5).
   --idle-timeout S        a kept-alive connection waiting for its next request (default 5).
-  --io-timeout S          the TLS handshake, and a client taking its answer (default 5).
+  --io-timeout S          the TLS handshake, and a client taking each 256 KiB of its
+                          answer (default 5).
   --max-target BYTES      request target, 414 beyond (default 4096).
   --max-header BYTES      request line and header fields together, 431 beyond (default 8192).
   --max-header-fields N   header fields, 431 beyond (default 64).

@@ -3,12 +3,17 @@
 // leaderboard reads or score uploads, and prints the rate and the latency
 // percentiles as one JSON line.
 //   jetfall-scores-load PORT read|new|again CONNECTIONS REQUESTS [PLAYERS]
+//   jetfall-scores-load PORT idle CONNECTIONS SECONDS
 // "new" uploads REQUESTS players never seen before (p0, p1, ...); "again"
-// uploads new scores of the PLAYERS players already there.
+// uploads new scores of the PLAYERS players already there. "idle" opens
+// CONNECTIONS connections from 127.0.1.1, 127.0.1.2, ... (200 per address),
+// sends nothing on them for SECONDS and tells how many the server kept.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,8 +32,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int connect_to(int port) {
+int connect_to(int port, const char* from = nullptr) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -67,16 +81,50 @@ int exchange(int fd, const std::string& request, std::string& buf, bool& closing
     return buf.size() > 12 ? std::atoi(buf.c_str() + 9) : 0;
 }
 
+int hold_idle(int port, int connections, int seconds) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<pollfd> fds;
+    for (int i = 0; i < connections; ++i) {
+        const std::string from = "127.0.1." + std::to_string(1 + i / 200);
+        const int fd = connect_to(port, from.c_str());
+        if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+    }
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    std::size_t open = fds.size();
+    while (Clock::now() < end && open > 0) {
+        poll(fds.data(), fds.size(), 100);
+        for (pollfd& p : fds) {
+            if (p.fd < 0 || !p.revents) continue;
+            char buf[512];
+            if (recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) <= 0) {
+                close(p.fd);
+                p.fd = -1;
+                --open;
+            }
+        }
+    }
+    std::printf("{\"mode\":\"idle\",\"connections\":%d,\"opened\":%zu,\"held\":%zu,\"seconds\":%d}\n", connections,
+                fds.size(), open, seconds);
+    for (pollfd& p : fds) {
+        if (p.fd >= 0) close(p.fd);
+    }
+    return open == static_cast<std::size_t>(connections) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s PORT read|new|again CONNECTIONS REQUESTS [PLAYERS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PORT read|new|again CONNECTIONS REQUESTS [PLAYERS]\n       %s PORT idle CONNECTIONS SECONDS\n", argv[0], argv[0]);
         return 2;
     }
     const int port = std::atoi(argv[1]);
     const std::string mode = argv[2];
     const int connections = std::max(1, std::atoi(argv[3]));
+    if (mode == "idle") return hold_idle(port, connections, std::atoi(argv[4]));
     const long requests = std::max(1L, std::atol(argv[4]));
     const long players = argc > 5 ? std::max(1L, std::atol(argv[5])) : 1;
 
