@@ -15,7 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace jetfall::scores;
 
@@ -89,10 +91,11 @@ int run(const Options& o) {
     RateLimiter limiter(o.upload_rate, o.upload_burst);
     ScoreService service(*store, board, limiter, o.trusted_proxies, web ? &*web : nullptr);
     const TlsFiles tls{o.tls_cert, o.tls_key};
+    std::vector<std::string> proxies;
+    for (const std::string& p : o.trusted_proxies) proxies.push_back(canonical_address(p).value_or(p));
     std::unique_ptr<HttpServer> server;
     try {
-        server = std::make_unique<HttpServer>(service, o.limits, o.threads, o.workers, o.tls() ? &tls : nullptr,
-                                              o.trusted_proxies);
+        server = std::make_unique<HttpServer>(service, o.limits, o.threads, o.workers, o.tls() ? &tls : nullptr, proxies);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "jetfall-scores: %s\n", e.what());
         return 1;

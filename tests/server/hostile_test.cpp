@@ -410,5 +410,22 @@ TEST_F(HostileClientTest, ConnectionsBeyondTheLimitsAreTurnedAway) {
     EXPECT_TRUE(again) << "a closed connection frees its place";
 }
 
+TEST_F(HostileClientTest, TrustedProxiesAreNotLimitedPerAddress) {
+    start({"--max-per-address", "2", "--trusted-proxy", "127.0.0.10"});
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (const char* from : {"127.0.0.10", "127.0.0.10", "127.0.0.10", "127.0.0.10", "127.0.0.11", "127.0.0.11"}) {
+        held.push_back(std::make_unique<RawConnection>(port(), from));
+        ASSERT_TRUE(held.back()->send("GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const auto r = held.back()->read_response(5s);
+        ASSERT_TRUE(r) << from;
+        EXPECT_EQ(r->status, 200) << from;
+    }
+    RawConnection third(port(), "127.0.0.11");
+    ASSERT_TRUE(third.connected());
+    third.send("GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto r = third.read_response(5s);
+    EXPECT_TRUE(!r || r->status == 503);
+}
+
 }  // namespace
 }  // namespace jetfall::scores::testing
