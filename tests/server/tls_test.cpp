@@ -2,6 +2,7 @@
 // clients that trust its authority get through, all others are turned away.
 
 #include "http_client.hpp"
+#include "raw_http.hpp"
 #include "server_process.hpp"
 #include "temp_dir.hpp"
 
@@ -48,6 +49,22 @@ TEST(ScoreServerTls, ServesOnlyClientsThatTrustItsAuthority) {
     EXPECT_NE(plain.get("/getscore.php").status, 200);
 
     EXPECT_EQ(trusting.board(), (std::vector<Row>{{"Ann", "12.50", utc_today()}}));
+}
+
+TEST(ScoreServerTls, HandshakesThatNeverEndAreCutOffAtTheDeadline) {
+    TempDir dir;
+    make_cert(dir / "tls");
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "s.db", "--tls-cert", dir / "tls/server.pem",
+                          "--tls-key", dir / "tls/server.key", "--io-timeout", "1"});
+    RawConnection silent(server.port());
+    RawConnection partial(server.port());
+    ASSERT_TRUE(partial.send(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(silent.closed_within(std::chrono::seconds(4)));
+    EXPECT_TRUE(partial.closed_within(std::chrono::seconds(4)));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    HttpClient trusting(server.base_url(), dir / "tls/ca.pem");
+    EXPECT_EQ(trusting.get("/getscore.php").status, 200);
 }
 
 TEST(ScoreServerTls, LocalScriptMakesItsCertificateOnceAndServesHttps) {

@@ -6,6 +6,8 @@
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <zlib.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 namespace jetfall::scores::testing {
 namespace {
@@ -231,6 +234,56 @@ TEST_F(WebFolderTest, NothingOutsideTheFolderIsServed) {
         EXPECT_EQ(r->body.find("TOP SECRET"), std::string::npos) << t;
     }
     EXPECT_EQ(get("/index.html")->status, 200) << "still serving";
+}
+
+// A phone on a slow line takes the wasm for longer than the write deadline,
+// piece by piece; a client that stops taking it is cut off.
+TEST(WebFolderSlowClients, SteadyReadersGetTheWholeFileAndStalledOnesAreCutOff) {
+    TempDir dir;
+    constexpr std::size_t kSize = 16u << 20;
+    std::string big(kSize, '\0');
+    for (std::size_t i = 0; i < kSize; ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    write_file(dir / "web/big.data", big);
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "scores.db", "--web", dir / "web", "--io-timeout", "1"});
+    const std::string request = "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n";
+
+    const auto read_all = [](RawConnection& c, std::chrono::milliseconds pause, std::size_t per_pause) {
+        std::size_t got = 0;
+        char buf[65536];
+        for (;;) {
+            std::size_t this_round = 0;
+            while (this_round < per_pause) {
+                pollfd p{c.fd(), POLLIN, 0};
+                if (poll(&p, 1, 3000) <= 0) return got;
+                const ssize_t n = recv(c.fd(), buf, sizeof buf, 0);
+                if (n <= 0) return got;
+                got += static_cast<std::size_t>(n);
+                this_round += static_cast<std::size_t>(n);
+            }
+            std::this_thread::sleep_for(pause);
+        }
+    };
+    std::size_t steady = 0;
+    double steady_seconds = 0;
+    std::thread a([&] {
+        RawConnection c(server.port());
+        ASSERT_TRUE(c.send(request + "GET /getscore.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        const auto t0 = std::chrono::steady_clock::now();
+        steady = read_all(c, std::chrono::milliseconds(300), 2u << 20);
+        steady_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    std::size_t stalled = 0;
+    std::thread b([&] {
+        RawConnection c(server.port());
+        ASSERT_TRUE(c.send(request));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        stalled = read_all(c, std::chrono::milliseconds(0), kSize * 2);
+    });
+    a.join();
+    b.join();
+    EXPECT_GT(steady, kSize) << "the whole file and the answer after it";
+    EXPECT_GT(steady_seconds, 1.5) << "longer than the write deadline in all";
+    EXPECT_LT(stalled, kSize) << "a client that stops reading is cut off";
 }
 
 TEST(WebFolderAbsent, OnlyTheScoreRequestsAreServed) {
