@@ -39,6 +39,7 @@ std::string usage() {
 The Jetfall tournament score server. It answers two requests:
   POST /sendscore.php?player=P&score=S&email=E   store a score (empty body)
   GET  /getscore.php                             the leaderboard as name|points|date|...
+and, with --web DIR, the game's web build from DIR on the same origin.
 
 Options:
   --listen HOST:PORT      address to serve on; port 0 picks a free port. The
@@ -75,7 +76,7 @@ connection closed):
   --workers N             requests waiting on the database or the disk at once
                           (default 64); more wait in a queue.
   --max-connections N     connections held in all (default 10000); beyond it a new
-                          connection is answered 503 and closed.
+                          connection is answered 503 and closed (over HTTPS closed).
   --max-per-address N     connections held per client address (default 256); our
                           trusted proxies are exempt.
   --header-timeout S      from a request's first byte until its header and body are
