@@ -1,5 +1,9 @@
 #include "http_server.hpp"
 
+#include <netinet/tcp.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
@@ -9,10 +13,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <netinet/tcp.h>
-#include <openssl/ssl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 
 #include <array>
 #include <atomic>
@@ -41,9 +41,13 @@ constexpr const char kBusy[] =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 16\r\n"
     "Connection: close\r\n\r\nConnection error";
 
-std::string to_std(beast::string_view s) { return std::string(s.data(), s.size()); }
+std::string to_std(beast::string_view s)
+{
+    return std::string(s.data(), s.size());
+}
 
-bool iequals(std::string_view a, std::string_view b) {
+bool iequals(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -52,28 +56,45 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-const char* reason(int status) {
+const char* reason(int status)
+{
     switch (status) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 413: return "Content Too Large";
-        case 414: return "URI Too Long";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 501: return "Not Implemented";
-        case 503: return "Service Unavailable";
-        case 505: return "HTTP Version Not Supported";
-        default: return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 413:
+            return "Content Too Large";
+        case 414:
+            return "URI Too Long";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
     }
 }
 
 // The Date field, formatted once a second per thread.
-const std::string& http_date_now() {
+const std::string& http_date_now()
+{
     thread_local std::time_t second = -1;
     thread_local std::string text;
     const std::time_t now = std::time(nullptr);
@@ -88,7 +109,8 @@ const std::string& http_date_now() {
     return text;
 }
 
-std::string canonical_peer(const tcp::endpoint& e) {
+std::string canonical_peer(const tcp::endpoint& e)
+{
     net::ip::address a = e.address();
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
     return a.to_string();
@@ -98,10 +120,13 @@ std::string canonical_peer(const tcp::endpoint& e) {
 class Admission {
 public:
     Admission(const HttpLimits& limits, const std::vector<std::string>& unlimited)
-        : limits_(limits), unlimited_(unlimited.begin(), unlimited.end()) {}
+        : limits_(limits), unlimited_(unlimited.begin(), unlimited.end())
+    {
+    }
 
     // True when the connection may stay; `per_address` tells release() what to undo.
-    bool admit(const std::string& peer, bool& per_address) {
+    bool admit(const std::string& peer, bool& per_address)
+    {
         const std::lock_guard lock(mutex_);
         if (total_ >= limits_.max_connections) return false;
         per_address = !unlimited_.contains(peer);
@@ -114,7 +139,8 @@ public:
         return true;
     }
 
-    void release(const std::string& peer, bool per_address) {
+    void release(const std::string& peer, bool per_address)
+    {
         const std::lock_guard lock(mutex_);
         --total_;
         if (!per_address) return;
@@ -150,14 +176,18 @@ public:
           peer_(std::move(peer)),
           per_address_(per_address),
           stream_(std::forward<StreamArgs>(args)...),
-          buffer_(limits_.max_header + limits_.max_body + kFirstRead) {}
+          buffer_(limits_.max_header + limits_.max_body + kFirstRead)
+    {
+    }
 
-    ~Session() {
+    ~Session()
+    {
         done_working();
         shared_.admission.release(peer_, per_address_);
     }
 
-    void start() {
+    void start()
+    {
         if constexpr (kTls) {
             lowest().expires_after(limits_.io_timeout);
             stream_.async_handshake(net::ssl::stream_base::server,
@@ -175,7 +205,8 @@ private:
     beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
 
     // Idle until a request's first byte: only then does its deadline start.
-    void wait_request() {
+    void wait_request()
+    {
         parser_.reset();
         if (shared_.stopping) return;
         if (buffer_.size() > 0) return read_header();
@@ -189,7 +220,8 @@ private:
                                 });
     }
 
-    void read_header() {
+    void read_header()
+    {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(limits_.max_header));
         parser_->body_limit(limits_.max_body);
@@ -201,7 +233,8 @@ private:
                                 });
     }
 
-    void on_header() {
+    void on_header()
+    {
         const auto& req = parser_->get();
         const auto expect = req.find(http::field::expect);
         if (parser_->is_done() || expect == req.end() || !iequals(to_std(expect->value()), "100-continue")) {
@@ -214,15 +247,18 @@ private:
                          });
     }
 
-    void read_body() {
+    void read_body()
+    {
         if (parser_->is_done()) return on_request();
-        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->fail(ec);
-            self->on_request();
-        });
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) return self->fail(ec);
+                             self->on_request();
+                         });
     }
 
-    void fail(beast::error_code ec) {
+    void fail(beast::error_code ec)
+    {
         if (ec == http::error::body_limit) return refuse(413, "Request too large");
         if (ec == http::error::header_limit) {
             const auto data = buffer_.data();
@@ -242,16 +278,19 @@ private:
         refuse(400, "Bad request");
     }
 
-    void working() {
+    void working()
+    {
         if (!working_) ++shared_.in_flight;
         working_ = true;
     }
-    void done_working() {
+    void done_working()
+    {
         if (working_) --shared_.in_flight;
         working_ = false;
     }
 
-    void on_request() {
+    void on_request()
+    {
         working();
         const auto& req = parser_->get();
         ++served_;
@@ -275,7 +314,8 @@ private:
             // a body in any coding but chunked has no length we can trust.
             const std::string te = to_std(req[http::field::transfer_encoding]);
             if (codings > 1 || !iequals(te, "chunked")) {
-                const bool chunked_last = te.size() >= 7 && iequals(std::string_view(te).substr(te.size() - 7), "chunked");
+                const bool chunked_last =
+                    te.size() >= 7 && iequals(std::string_view(te).substr(te.size() - 7), "chunked");
                 return refuse(chunked_last ? 501 : 400, "Only the chunked transfer coding is understood");
             }
         }
@@ -304,13 +344,13 @@ private:
         if (!shared_.handler.waits(r)) return respond(safe_answer(shared_.handler, r), !keep_alive_);
         net::post(shared_.workers, [self = this->shared_from_this(), r = std::move(r)]() {
             HttpAnswer a = safe_answer(self->shared_.handler, r);
-            net::post(self->stream_.get_executor(), [self, a = std::move(a)]() mutable {
-                self->respond(std::move(a), !self->keep_alive_);
-            });
+            net::post(self->stream_.get_executor(),
+                      [self, a = std::move(a)]() mutable { self->respond(std::move(a), !self->keep_alive_); });
         });
     }
 
-    static HttpAnswer safe_answer(RequestHandler& handler, const HttpRequest& r) {
+    static HttpAnswer safe_answer(RequestHandler& handler, const HttpRequest& r)
+    {
         try {
             return handler.answer(r);
         } catch (const std::exception& e) {
@@ -319,12 +359,14 @@ private:
         }
     }
 
-    void refuse(int status, const char* text) {
+    void refuse(int status, const char* text)
+    {
         keep_alive_ = false;
         respond(HttpAnswer::text(status, text), true);
     }
 
-    void respond(HttpAnswer a, bool close) {
+    void respond(HttpAnswer a, bool close)
+    {
         working();
         close = close || shared_.stopping;
         const bool no_body = a.status == 304 || a.status < 200;
@@ -357,7 +399,8 @@ private:
 
     // The answer goes out in pieces, each with its own deadline: a phone on a
     // slow line may take a while over the wasm, but must keep taking it.
-    void write_piece(std::size_t offset) {
+    void write_piece(std::size_t offset)
+    {
         const std::size_t body_size = body_ ? body_->size() : 0;
         const std::size_t piece = std::min(kWritePiece, body_size - offset);
         std::array<net::const_buffer, 2> buffers{net::const_buffer{}, net::const_buffer{}};
@@ -375,7 +418,8 @@ private:
                          });
     }
 
-    void finish() {
+    void finish()
+    {
         if constexpr (kTls) {
             lowest().expires_after(limits_.io_timeout);
             stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
@@ -408,7 +452,8 @@ class HttpServer::Impl {
 public:
     Impl(RequestHandler& handler, const HttpLimits& limits, std::size_t threads, std::size_t workers,
          const TlsFiles* tls, const std::vector<std::string>& unlimited_peers)
-        : workers_(workers), shared_{handler, limits, Admission(limits, unlimited_peers), workers_} {
+        : workers_(workers), shared_{handler, limits, Admission(limits, unlimited_peers), workers_}
+    {
         for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
             loops_.push_back(std::make_unique<net::io_context>(1));
         }
@@ -429,14 +474,16 @@ public:
         }
     }
 
-    ~Impl() {
+    ~Impl()
+    {
         // Jobs still on the workers hold sessions of the loops.
         workers_.join();
         pause_.reset();
         acceptor_.reset();
     }
 
-    int listen(const std::string& host, int port) {
+    int listen(const std::string& host, int port)
+    {
         beast::error_code ec;
         const std::string name = host == "localhost" ? "127.0.0.1" : host;
         const auto address = net::ip::make_address(name, ec);
@@ -450,7 +497,8 @@ public:
         return acceptor_->local_endpoint().port();
     }
 
-    void run() {
+    void run()
+    {
         accept();
         std::vector<std::thread> threads;
         for (std::size_t i = 1; i < loops_.size(); ++i) {
@@ -464,7 +512,8 @@ public:
 
     // Takes no new connections, gives the requests being answered up to the
     // write deadline to finish, then ends the loops and every connection.
-    void stop() {
+    void stop()
+    {
         shared_.stopping = true;
         net::post(*loops_.front(), [this] {
             beast::error_code ignored;
@@ -478,12 +527,14 @@ public:
     }
 
 private:
-    static void run_loop(net::io_context& loop) {
+    static void run_loop(net::io_context& loop)
+    {
         const auto guard = net::make_work_guard(loop);
         loop.run();
     }
 
-    void accept() {
+    void accept()
+    {
         net::io_context& loop = *loops_[next_loop_++ % loops_.size()];
         acceptor_->async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted || shared_.stopping) return;
@@ -499,7 +550,8 @@ private:
         });
     }
 
-    void admit(tcp::socket socket) {
+    void admit(tcp::socket socket)
+    {
         beast::error_code ec;
         const tcp::endpoint remote = socket.remote_endpoint(ec);
         if (ec) return;
@@ -533,17 +585,29 @@ private:
 
 HttpServer::HttpServer(RequestHandler& handler, const HttpLimits& limits, std::size_t threads, std::size_t workers,
                        const TlsFiles* tls, const std::vector<std::string>& unlimited_peers)
-    : impl_(std::make_unique<Impl>(handler, limits, threads, workers, tls, unlimited_peers)) {}
+    : impl_(std::make_unique<Impl>(handler, limits, threads, workers, tls, unlimited_peers))
+{
+}
 
 HttpServer::~HttpServer() = default;
 
-int HttpServer::listen(const std::string& host, int port) { return impl_->listen(host, port); }
+int HttpServer::listen(const std::string& host, int port)
+{
+    return impl_->listen(host, port);
+}
 
-void HttpServer::run() { impl_->run(); }
+void HttpServer::run()
+{
+    impl_->run();
+}
 
-void HttpServer::stop() { impl_->stop(); }
+void HttpServer::stop()
+{
+    impl_->stop();
+}
 
-long raise_open_file_limit() {
+long raise_open_file_limit()
+{
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
     if (limit.rlim_cur < limit.rlim_max) {

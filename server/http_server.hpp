@@ -36,15 +36,16 @@ struct HttpLimits {
 // A request as the service sees it, read whole and checked by the HTTP layer.
 struct HttpRequest {
     std::string method;
-    std::string target;  // origin form: path and query
-    std::string peer;    // canonical address of the connection's other end
+    std::string target;                      // origin form: path and query
+    std::string peer;                        // canonical address of the connection's other end
     std::vector<std::string> forwarded_for;  // each X-Forwarded-For field
     std::string accept_encoding;
     std::string if_none_match;
     std::string if_modified_since;
 
     std::string_view path() const { return std::string_view(target).substr(0, target.find('?')); }
-    std::string_view query() const {
+    std::string_view query() const
+    {
         const std::size_t q = target.find('?');
         return q == std::string::npos ? std::string_view{} : std::string_view(target).substr(q + 1);
     }
@@ -57,7 +58,8 @@ struct HttpAnswer {
     std::shared_ptr<const std::string> body;
     std::vector<std::pair<std::string, std::string>> headers;
 
-    static HttpAnswer text(int status, std::string body) {
+    static HttpAnswer text(int status, std::string body)
+    {
         HttpAnswer a;
         a.status = status;
         a.body = std::make_shared<const std::string>(std::move(body));

@@ -8,9 +8,10 @@ namespace jetfall::scores {
 
 Leaderboard::Leaderboard(std::size_t size) : size_(size) {}
 
-void Leaderboard::place(const BoardEntry& entry) {
-    const auto same = std::find_if(entries_.begin(), entries_.end(),
-                                   [&](const BoardEntry& e) { return e.name == entry.name; });
+void Leaderboard::place(const BoardEntry& entry)
+{
+    const auto same =
+        std::find_if(entries_.begin(), entries_.end(), [&](const BoardEntry& e) { return e.name == entry.name; });
     if (same != entries_.end()) {
         if (!ranks_before(entry, *same)) return;
         entries_.erase(same);
@@ -22,21 +23,23 @@ void Leaderboard::place(const BoardEntry& entry) {
     text_.reset();
 }
 
-void Leaderboard::offer(const BoardEntry& entry) {
+void Leaderboard::offer(const BoardEntry& entry)
+{
     const std::lock_guard lock(mutex_);
     place(entry);
 }
 
-void Leaderboard::merge(const std::vector<BoardEntry>& entries) {
+void Leaderboard::merge(const std::vector<BoardEntry>& entries)
+{
     const std::lock_guard lock(mutex_);
     std::vector<BoardEntry> all = entries_;
     all.insert(all.end(), entries.begin(), entries.end());
     std::sort(all.begin(), all.end(), [](const BoardEntry& a, const BoardEntry& b) {
         return a.name != b.name ? a.name < b.name : ranks_before(a, b);
     });
-    all.erase(std::unique(all.begin(), all.end(),
-                          [](const BoardEntry& a, const BoardEntry& b) { return a.name == b.name; }),
-              all.end());
+    all.erase(
+        std::unique(all.begin(), all.end(), [](const BoardEntry& a, const BoardEntry& b) { return a.name == b.name; }),
+        all.end());
     std::sort(all.begin(), all.end(), ranks_before);
     if (all.size() > size_) all.resize(size_);
     if (all != entries_) {
@@ -45,7 +48,8 @@ void Leaderboard::merge(const std::vector<BoardEntry>& entries) {
     }
 }
 
-std::shared_ptr<const std::string> Leaderboard::text() const {
+std::shared_ptr<const std::string> Leaderboard::text() const
+{
     const std::lock_guard lock(mutex_);
     if (!text_) {
         std::string out;
@@ -63,7 +67,8 @@ std::shared_ptr<const std::string> Leaderboard::text() const {
     return text_;
 }
 
-std::vector<BoardEntry> Leaderboard::entries() const {
+std::vector<BoardEntry> Leaderboard::entries() const
+{
     const std::lock_guard lock(mutex_);
     return entries_;
 }

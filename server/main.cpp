@@ -41,8 +41,11 @@ public:
                   }
                   lock.lock();
               }
-          }) {}
-    ~Reloader() {
+          })
+    {
+    }
+    ~Reloader()
+    {
         {
             const std::lock_guard lock(mutex_);
             stop_ = true;
@@ -58,7 +61,8 @@ private:
     std::thread thread_;
 };
 
-int run(const Options& o) {
+int run(const Options& o)
+{
     std::unique_ptr<ScoreStore> store;
     Leaderboard board(o.top);
     try {
@@ -84,7 +88,8 @@ int run(const Options& o) {
     }
     const long open_files = raise_open_file_limit();
     if (open_files > 0 && static_cast<std::size_t>(open_files) < o.limits.max_connections + 64) {
-        std::fprintf(stderr, "jetfall-scores: only %ld open files allowed; fewer than --max-connections %zu can be held\n",
+        std::fprintf(stderr,
+                     "jetfall-scores: only %ld open files allowed; fewer than --max-connections %zu can be held\n",
                      open_files, o.limits.max_connections);
     }
 
@@ -95,7 +100,8 @@ int run(const Options& o) {
     for (const std::string& p : o.trusted_proxies) proxies.push_back(canonical_address(p).value_or(p));
     std::unique_ptr<HttpServer> server;
     try {
-        server = std::make_unique<HttpServer>(service, o.limits, o.threads, o.workers, o.tls() ? &tls : nullptr, proxies);
+        server =
+            std::make_unique<HttpServer>(service, o.limits, o.threads, o.workers, o.tls() ? &tls : nullptr, proxies);
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "jetfall-scores: %s\n", e.what());
         return 1;
@@ -133,7 +139,8 @@ int run(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     const auto parsed = parse_options(argc, argv);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "jetfall-scores: %s\n\n%s", error->c_str(), usage().c_str());

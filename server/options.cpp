@@ -3,8 +3,8 @@
 #include "service.hpp"
 
 #include <charconv>
-#include <map>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -12,14 +12,16 @@ namespace jetfall::scores {
 namespace {
 
 template <typename T>
-std::optional<T> number(std::string_view text, T min, T max) {
+std::optional<T> number(std::string_view text, T min, T max)
+{
     T value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || !(value >= min && value <= max)) return std::nullopt;
     return value;
 }
 
-bool split_listen(std::string_view text, Options& o) {
+bool split_listen(std::string_view text, Options& o)
+{
     const std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos || colon == 0) return false;
     std::string_view host = text.substr(0, colon);
@@ -33,7 +35,8 @@ bool split_listen(std::string_view text, Options& o) {
 
 }  // namespace
 
-std::string usage() {
+std::string usage()
+{
     return R"(Usage: jetfall-scores --listen HOST:PORT (--db PATH | --postgres CONNINFO) [options]
 
 The Jetfall tournament score server. It answers two requests:
@@ -102,13 +105,15 @@ database fails. SIGINT or SIGTERM stops the server after the current requests.
 )";
 }
 
-bool is_loopback(const std::string& host) {
+bool is_loopback(const std::string& host)
+{
     if (host == "localhost") return true;
     const auto a = canonical_address(host);
     return a && (*a == "::1" || a->starts_with("127."));
 }
 
-std::variant<Options, std::string> parse_options(int argc, const char* const argv[]) {
+std::variant<Options, std::string> parse_options(int argc, const char* const argv[])
+{
     Options o;
     bool listen = false;
     struct Count {

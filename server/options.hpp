@@ -20,7 +20,7 @@ struct Options {
     std::string tls_key;
     std::size_t top = 100;
     std::vector<std::string> trusted_proxies;
-    double upload_rate = 30;   // per minute and client address; 0 = no limit
+    double upload_rate = 30;  // per minute and client address; 0 = no limit
     double upload_burst = 10;
     std::size_t threads = 2;   // event-loop threads
     std::size_t workers = 64;  // uploads waiting on the database at once

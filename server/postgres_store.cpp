@@ -45,22 +45,26 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-bool ok(const Result& r) {
+bool ok(const Result& r)
+{
     const ExecStatusType s = PQresultStatus(r.get());
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
 
-std::string sqlstate(const Result& r) {
+std::string sqlstate(const Result& r)
+{
     const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
     return state ? state : "";
 }
 
-bool worth_retrying(const Result& r) {
+bool worth_retrying(const Result& r)
+{
     const std::string state = sqlstate(r);
     return state == "40001" || state == "40P01" || state == "23505";
 }
 
-std::int64_t int_at(const Result& r, int row, int column) {
+std::int64_t int_at(const Result& r, int row, int column)
+{
     return std::strtoll(PQgetvalue(r.get(), row, column), nullptr, 10);
 }
 
@@ -71,7 +75,9 @@ std::int64_t int_at(const Result& r, int row, int column) {
 class PostgresStore::Connection {
 public:
     Connection(const std::string& conninfo, std::chrono::milliseconds timeout)
-        : conn_(PQconnectdb(conninfo.c_str())), timeout_(timeout) {}
+        : conn_(PQconnectdb(conninfo.c_str())), timeout_(timeout)
+    {
+    }
     ~Connection() { PQfinish(conn_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -79,7 +85,8 @@ public:
     std::string error() const { return conn_ ? PQerrorMessage(conn_) : "out of memory"; }
 
     // Connected, reconnecting first if the database went away.
-    bool connected() {
+    bool connected()
+    {
         if (!conn_) return false;
         if (PQstatus(conn_) != CONNECTION_OK) {
             PQreset(conn_);
@@ -89,7 +96,8 @@ public:
     }
 
     // Connected and with the server's statements prepared (the schema must exist).
-    bool ready() {
+    bool ready()
+    {
         if (!connected()) return false;
         if (!prepared_) prepared_ = prepare();
         return prepared_;
@@ -97,7 +105,8 @@ public:
 
     Result exec(const char* sql) { return Result(PQexec(conn_, sql)); }
 
-    Result run(const char* sql_or_name, std::initializer_list<std::string> params, bool prepared = true) {
+    Result run(const char* sql_or_name, std::initializer_list<std::string> params, bool prepared = true)
+    {
         const char* values[8];
         int lengths[8];
         int n = 0;
@@ -110,12 +119,14 @@ public:
                                : PQexecParams(conn_, sql_or_name, n, nullptr, values, lengths, nullptr, 0));
     }
 
-    void rollback() {
+    void rollback()
+    {
         if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK");
     }
 
 private:
-    bool prepare() {
+    bool prepare()
+    {
         const std::string ms = std::to_string(timeout_.count());
         if (!ok(run("SELECT set_config('statement_timeout', $1, false), set_config('lock_timeout', $1, false), "
                     "set_config('client_encoding', 'UTF8', false)",
@@ -130,7 +141,8 @@ private:
              "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (name) DO NOTHING"},
             {"raise_best",
              "UPDATE players SET best_cents = $2, best_seq = $3, best_at = $4 WHERE name = $1 AND best_cents < $2"},
-            {"top", "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT $1"},
+            {"top",
+             "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT $1"},
             {"count", "SELECT count(*) FROM scores"},
         };
         for (const auto& [name, sql] : statements) {
@@ -147,13 +159,15 @@ private:
 // A connection taken from the pool for one piece of work.
 class PostgresStore::Lease {
 public:
-    explicit Lease(PostgresStore& store) : store_(store) {
+    explicit Lease(PostgresStore& store) : store_(store)
+    {
         std::unique_lock lock(store_.mutex_);
         store_.returned_.wait(lock, [&] { return !store_.idle_.empty(); });
         conn_ = std::move(store_.idle_.back());
         store_.idle_.pop_back();
     }
-    ~Lease() {
+    ~Lease()
+    {
         {
             const std::lock_guard lock(store_.mutex_);
             store_.idle_.push_back(std::move(conn_));
@@ -171,7 +185,8 @@ private:
 
 namespace {
 
-void migrate(PostgresStore::Connection& c) {
+void migrate(PostgresStore::Connection& c)
+{
     const auto fail = [&](const Result& r) {
         std::string text = r ? PQresultErrorMessage(r.get()) : c.error();
         c.rollback();
@@ -205,7 +220,8 @@ void migrate(PostgresStore::Connection& c) {
 }  // namespace
 
 PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections)
-    : conninfo_(conninfo), timeout_(timeout) {
+    : conninfo_(conninfo), timeout_(timeout)
+{
     for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
         auto c = std::make_unique<Connection>(conninfo_, timeout_);
         if (!c->connected()) throw StorageError("cannot connect to PostgreSQL: " + c->error());
@@ -217,7 +233,8 @@ PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseco
 
 PostgresStore::~PostgresStore() = default;
 
-SubmitResult PostgresStore::submit(const Upload& upload) {
+SubmitResult PostgresStore::submit(const Upload& upload)
+{
     const std::string key = email_key(upload.email);
     const std::string cents = std::to_string(upload.cents);
     const std::string at = std::to_string(upload.at);
@@ -227,7 +244,8 @@ SubmitResult PostgresStore::submit(const Upload& upload) {
         Result r;
         const auto failed = [&] {
             const bool retry = worth_retrying(r);
-            if (!retry) std::fprintf(stderr, "jetfall-scores: storage failure: %s", r ? PQresultErrorMessage(r.get()) : "");
+            if (!retry)
+                std::fprintf(stderr, "jetfall-scores: storage failure: %s", r ? PQresultErrorMessage(r.get()) : "");
             c->rollback();
             return retry;
         };
@@ -269,7 +287,8 @@ SubmitResult PostgresStore::submit(const Upload& upload) {
     return {};
 }
 
-std::vector<BoardEntry> PostgresStore::top(std::size_t limit) {
+std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
+{
     Lease c(*this);
     if (!c->ready()) throw StorageError("PostgreSQL: " + c->error());
     const Result r = c->run("top", {std::to_string(limit)});
@@ -282,7 +301,8 @@ std::vector<BoardEntry> PostgresStore::top(std::size_t limit) {
     return entries;
 }
 
-std::int64_t PostgresStore::upload_count() {
+std::int64_t PostgresStore::upload_count()
+{
     Lease c(*this);
     if (!c->ready()) throw StorageError("PostgreSQL: " + c->error());
     const Result r = c->run("count", {});

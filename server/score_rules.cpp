@@ -1,20 +1,22 @@
 #include "score_rules.hpp"
 
-#include <ctime>
 #include <locale.h>
 #include <wctype.h>
+#include <ctime>
 
 namespace jetfall::scores {
 namespace {
 
-int hex_value(char c) {
+int hex_value(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-std::optional<std::string> percent_decode(std::string_view raw) {
+std::optional<std::string> percent_decode(std::string_view raw)
+{
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -37,7 +39,8 @@ std::optional<std::string> percent_decode(std::string_view raw) {
 
 // Reads one code point of strict UTF-8 at `pos` and advances past it; nullopt
 // on overlong forms, surrogates, values past U+10FFFF and cut sequences.
-std::optional<char32_t> next_code_point(std::string_view s, std::size_t& pos) {
+std::optional<char32_t> next_code_point(std::string_view s, std::size_t& pos)
+{
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(pos);
     std::size_t len = 0;
@@ -66,7 +69,8 @@ std::optional<char32_t> next_code_point(std::string_view s, std::size_t& pos) {
     return cp;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
+void append_utf8(std::string& out, char32_t cp)
+{
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -84,23 +88,29 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+bool is_control(char32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
 
-bool valid_text(std::string_view text, std::size_t max_chars) {
+bool valid_text(std::string_view text, std::size_t max_chars)
+{
     const auto n = count_clean_chars(text);
     return n && *n >= 1 && *n <= max_chars;
 }
 
 // C.UTF-8 is built into glibc, so its case tables are there on every machine
 // the server runs on; without it only ASCII letters fold.
-locale_t utf8_locale() {
+locale_t utf8_locale()
+{
     static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     return loc;
 }
 
 }  // namespace
 
-std::optional<QueryPairs> parse_query(std::string_view raw) {
+std::optional<QueryPairs> parse_query(std::string_view raw)
+{
     QueryPairs pairs;
     while (!raw.empty()) {
         const std::size_t amp = raw.find('&');
@@ -116,7 +126,8 @@ std::optional<QueryPairs> parse_query(std::string_view raw) {
     return pairs;
 }
 
-std::optional<std::size_t> count_clean_chars(std::string_view text) {
+std::optional<std::size_t> count_clean_chars(std::string_view text)
+{
     std::size_t count = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -127,11 +138,18 @@ std::optional<std::size_t> count_clean_chars(std::string_view text) {
     return count;
 }
 
-bool valid_player(std::string_view player) { return valid_text(player, kMaxPlayerChars); }
+bool valid_player(std::string_view player)
+{
+    return valid_text(player, kMaxPlayerChars);
+}
 
-bool valid_email(std::string_view email) { return valid_text(email, kMaxEmailChars); }
+bool valid_email(std::string_view email)
+{
+    return valid_text(email, kMaxEmailChars);
+}
 
-std::optional<std::int64_t> parse_score_cents(std::string_view text) {
+std::optional<std::int64_t> parse_score_cents(std::string_view text)
+{
     constexpr std::int64_t kLimitCents = 100'000'000'000;  // 10^9 points
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
@@ -152,7 +170,8 @@ std::optional<std::int64_t> parse_score_cents(std::string_view text) {
     return cents;
 }
 
-std::string format_cents(std::int64_t cents) {
+std::string format_cents(std::int64_t cents)
+{
     std::string text = std::to_string(cents / 100);
     if (const std::int64_t rest = cents % 100; rest != 0) {
         text += '.';
@@ -162,7 +181,8 @@ std::string format_cents(std::int64_t cents) {
     return text;
 }
 
-std::string format_date(std::int64_t unix_seconds) {
+std::string format_date(std::int64_t unix_seconds)
+{
     const std::time_t t = static_cast<std::time_t>(unix_seconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
@@ -171,7 +191,8 @@ std::string format_date(std::int64_t unix_seconds) {
     return buf;
 }
 
-std::string email_key(std::string_view email) {
+std::string email_key(std::string_view email)
+{
     const locale_t loc = utf8_locale();
     std::string key;
     key.reserve(email.size());

@@ -11,22 +11,29 @@
 namespace jetfall::scores {
 namespace {
 
-HttpAnswer reply(int status, std::string text) { return HttpAnswer::text(status, std::move(text)); }
+HttpAnswer reply(int status, std::string text)
+{
+    return HttpAnswer::text(status, std::move(text));
+}
 
-HttpAnswer not_allowed(const char* allow, std::string text) {
+HttpAnswer not_allowed(const char* allow, std::string text)
+{
     HttpAnswer a = reply(405, std::move(text));
     a.headers.emplace_back("Allow", allow);
     return a;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim(std::string_view s)
+{
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
-std::int64_t now_unix() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+std::int64_t now_unix()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 constexpr std::string_view kUpload = "/sendscore.php";
@@ -34,7 +41,8 @@ constexpr std::string_view kBoard = "/getscore.php";
 
 }  // namespace
 
-std::optional<std::string> canonical_address(std::string_view text) {
+std::optional<std::string> canonical_address(std::string_view text)
+{
     const std::string s(text);
     char out[INET6_ADDRSTRLEN];
     in_addr v4{};
@@ -50,13 +58,15 @@ std::optional<std::string> canonical_address(std::string_view text) {
 
 ScoreService::ScoreService(ScoreStore& store, Leaderboard& board, RateLimiter& limiter,
                            const std::vector<std::string>& trusted_proxies, WebFolder* web)
-    : store_(store), board_(board), limiter_(limiter), web_(web) {
+    : store_(store), board_(board), limiter_(limiter), web_(web)
+{
     for (const std::string& p : trusted_proxies) {
         if (auto a = canonical_address(p)) trusted_proxies_.insert(*a);
     }
 }
 
-std::string ScoreService::client_address(const HttpRequest& req) const {
+std::string ScoreService::client_address(const HttpRequest& req) const
+{
     std::string client = canonical_address(req.peer).value_or(req.peer);
     if (!trusted_proxies_.contains(client)) return client;
     // Each proxy appends the address it heard from, so read from the right and
@@ -79,13 +89,15 @@ std::string ScoreService::client_address(const HttpRequest& req) const {
     return client;
 }
 
-bool ScoreService::waits(const HttpRequest& req) const {
+bool ScoreService::waits(const HttpRequest& req) const
+{
     const std::string_view path = req.path();
     if (path == kUpload) return req.method == "POST";
     return path != kBoard && web_ != nullptr;
 }
 
-HttpAnswer ScoreService::answer(const HttpRequest& req) {
+HttpAnswer ScoreService::answer(const HttpRequest& req)
+{
     const std::string_view path = req.path();
     const bool read = req.method == "GET" || req.head();
     if (path == kUpload) {
@@ -101,7 +113,8 @@ HttpAnswer ScoreService::answer(const HttpRequest& req) {
     return web_->serve(req);
 }
 
-HttpAnswer ScoreService::upload(const HttpRequest& req) {
+HttpAnswer ScoreService::upload(const HttpRequest& req)
+{
     if (!limiter_.allow(client_address(req))) return reply(429, "Too many uploads, try again later");
 
     const auto pairs = parse_query(req.query());
@@ -142,7 +155,8 @@ HttpAnswer ScoreService::upload(const HttpRequest& req) {
     return reply(503, "Connection error");
 }
 
-HttpAnswer ScoreService::leaderboard() const {
+HttpAnswer ScoreService::leaderboard() const
+{
     HttpAnswer a;
     a.body = board_.text();
     a.headers.emplace_back("Cache-Control", "no-store");

@@ -35,9 +35,13 @@ static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 // Uploads committed in one transaction at most; more wait for the next one.
 constexpr std::size_t kMaxBatch = 512;
 
-std::string error_of(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string error_of(sqlite3* db)
+{
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
-void exec_or_throw(sqlite3* db, const char* sql) {
+void exec_or_throw(sqlite3* db, const char* sql)
+{
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         std::string text = message ? message : error_of(db);
@@ -46,10 +50,11 @@ void exec_or_throw(sqlite3* db, const char* sql) {
     }
 }
 
-sqlite3* open_db(const std::string& path, std::chrono::milliseconds busy_timeout) {
+sqlite3* open_db(const std::string& path, std::chrono::milliseconds busy_timeout)
+{
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = "cannot open " + path + ": " + error_of(db);
         sqlite3_close(db);
@@ -60,7 +65,8 @@ sqlite3* open_db(const std::string& path, std::chrono::milliseconds busy_timeout
     return db;
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
         throw StorageError(error_of(db));
@@ -68,16 +74,19 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     return stmt;
 }
 
-void bind_text(sqlite3_stmt* stmt, int index, const std::string& text) {
+void bind_text(sqlite3_stmt* stmt, int index, const std::string& text)
+{
     sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-std::string column_text(sqlite3_stmt* stmt, int column) {
+std::string column_text(sqlite3_stmt* stmt, int column)
+{
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
-void migrate(sqlite3* db) {
+void migrate(sqlite3* db)
+{
     exec_or_throw(db, "BEGIN IMMEDIATE");
     try {
         exec_or_throw(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -109,7 +118,8 @@ struct SqliteStore::Pending {
     bool done = false;
 };
 
-SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout) {
+SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout)
+{
     try {
         writer_ = open_db(path, busy_timeout);
         sqlite3_stmt* mode = prepare(writer_, "PRAGMA journal_mode=WAL");
@@ -123,7 +133,8 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         add_player_ = prepare(writer_,
                               "INSERT INTO players (name, email, email_key, best_cents, best_seq, best_at) "
                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        raise_best_ = prepare(writer_, "UPDATE players SET best_cents = ?2, best_seq = ?3, best_at = ?4 WHERE name = ?1");
+        raise_best_ =
+            prepare(writer_, "UPDATE players SET best_cents = ?2, best_seq = ?3, best_at = ?4 WHERE name = ?1");
         reader_ = open_db(path, busy_timeout);
     } catch (...) {
         finish_statements();
@@ -134,7 +145,8 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
     thread_ = std::thread([this] { write_loop(); });
 }
 
-SqliteStore::~SqliteStore() {
+SqliteStore::~SqliteStore()
+{
     {
         const std::lock_guard lock(queue_mutex_);
         stopping_ = true;
@@ -146,12 +158,14 @@ SqliteStore::~SqliteStore() {
     sqlite3_close(writer_);
 }
 
-void SqliteStore::finish_statements() {
+void SqliteStore::finish_statements()
+{
     for (sqlite3_stmt* s : {find_player_, add_score_, add_player_, raise_best_}) sqlite3_finalize(s);
     find_player_ = add_score_ = add_player_ = raise_best_ = nullptr;
 }
 
-SubmitResult SqliteStore::submit(const Upload& upload) {
+SubmitResult SqliteStore::submit(const Upload& upload)
+{
     Pending pending{&upload, {}};
     std::unique_lock lock(queue_mutex_);
     if (stopping_) return {};
@@ -161,7 +175,8 @@ SubmitResult SqliteStore::submit(const Upload& upload) {
     return pending.result;
 }
 
-void SqliteStore::write_loop() {
+void SqliteStore::write_loop()
+{
     std::unique_lock lock(queue_mutex_);
     for (;;) {
         work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -179,7 +194,8 @@ void SqliteStore::write_loop() {
     }
 }
 
-void SqliteStore::write_batch(std::deque<Pending*>& batch) {
+void SqliteStore::write_batch(std::deque<Pending*>& batch)
+{
     // A refusal inside a failed transaction may rest on an upload that was
     // rolled back with it, so on any failure every upload of the batch fails.
     bool ok = sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -196,7 +212,8 @@ void SqliteStore::write_batch(std::deque<Pending*>& batch) {
     }
 }
 
-bool SqliteStore::apply(const Upload& upload, SubmitResult& result) {
+bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
+{
     const std::string key = email_key(upload.email);
     sqlite3_reset(find_player_);
     bind_text(find_player_, 1, upload.player);
@@ -242,7 +259,8 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result) {
     return true;
 }
 
-std::vector<BoardEntry> SqliteStore::top(std::size_t limit) {
+std::vector<BoardEntry> SqliteStore::top(std::size_t limit)
+{
     const std::lock_guard lock(reader_mutex_);
     sqlite3_stmt* stmt = prepare(
         reader_, "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT ?1");
@@ -258,7 +276,8 @@ std::vector<BoardEntry> SqliteStore::top(std::size_t limit) {
     return entries;
 }
 
-std::int64_t SqliteStore::upload_count() {
+std::int64_t SqliteStore::upload_count()
+{
     const std::lock_guard lock(reader_mutex_);
     sqlite3_stmt* stmt = prepare(reader_, "SELECT count(*) FROM scores");
     const bool ok = sqlite3_step(stmt) == SQLITE_ROW;

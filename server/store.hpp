@@ -22,7 +22,8 @@ struct BoardEntry {
 };
 
 // Better score first; of equal scores, the one uploaded first.
-inline bool ranks_before(const BoardEntry& a, const BoardEntry& b) {
+inline bool ranks_before(const BoardEntry& a, const BoardEntry& b)
+{
     return a.cents != b.cents ? a.cents > b.cents : a.seq < b.seq;
 }
 

@@ -44,7 +44,8 @@ constexpr Type kTypes[] = {
 };
 constexpr Type kUnknownType{"", "application/octet-stream", false};
 
-const Type& type_of(std::string_view name) {
+const Type& type_of(std::string_view name)
+{
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return kUnknownType;
     std::string ext(name.substr(dot + 1));
@@ -55,14 +56,16 @@ const Type& type_of(std::string_view name) {
     return kUnknownType;
 }
 
-int hex_value(char c) {
+int hex_value(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-bool all_hex(std::string_view s) {
+bool all_hex(std::string_view s)
+{
     for (char c : s) {
         if (hex_value(c) < 0) return false;
     }
@@ -71,7 +74,8 @@ bool all_hex(std::string_view s) {
 
 // "jetfall.3f9a0c12.wasm" or "jetfall.wasm?v=3": a new build has a new
 // address, so an old one may be kept for good.
-bool versioned(std::string_view name, std::string_view query) {
+bool versioned(std::string_view name, std::string_view query)
+{
     std::string_view rest = name;
     std::size_t first = rest.find('.');
     const std::size_t last = rest.rfind('.');
@@ -89,14 +93,16 @@ bool versioned(std::string_view name, std::string_view query) {
     return false;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim(std::string_view s)
+{
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
 // Accept-Encoding names gzip (or "*") with a weight above zero.
-bool accepts_gzip(std::string_view header) {
+bool accepts_gzip(std::string_view header)
+{
     bool gzip = false;
     bool named = false;
     bool star = false;
@@ -124,7 +130,8 @@ bool accepts_gzip(std::string_view header) {
     return named ? gzip : star;
 }
 
-std::string http_date(std::time_t t) {
+std::string http_date(std::time_t t)
+{
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[64];
@@ -132,14 +139,16 @@ std::string http_date(std::time_t t) {
     return buf;
 }
 
-std::optional<std::time_t> parse_http_date(const std::string& text) {
+std::optional<std::time_t> parse_http_date(const std::string& text)
+{
     std::tm tm{};
     const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
     if (!end || *end != '\0') return std::nullopt;
     return timegm(&tm);
 }
 
-bool etag_matches(std::string_view header, std::string_view etag) {
+bool etag_matches(std::string_view header, std::string_view etag)
+{
     while (!header.empty()) {
         const std::size_t comma = header.find(',');
         std::string_view tag = trim(header.substr(0, comma));
@@ -151,7 +160,8 @@ bool etag_matches(std::string_view header, std::string_view etag) {
     return false;
 }
 
-std::shared_ptr<const std::string> gzip(const std::string& raw) {
+std::shared_ptr<const std::string> gzip(const std::string& raw)
+{
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
     std::string out(deflateBound(&z, static_cast<uLong>(raw.size())), '\0');
@@ -166,7 +176,10 @@ std::shared_ptr<const std::string> gzip(const std::string& raw) {
     return std::make_shared<const std::string>(std::move(out));
 }
 
-HttpAnswer not_found() { return HttpAnswer::text(404, "Not found"); }
+HttpAnswer not_found()
+{
+    return HttpAnswer::text(404, "Not found");
+}
 
 }  // namespace
 
@@ -181,13 +194,15 @@ struct WebFolder::File {
     std::string etag;
     std::string last_modified;
 
-    bool same(const struct stat& st) const {
+    bool same(const struct stat& st) const
+    {
         return st.st_dev == dev && st.st_ino == ino && st.st_size == size && st.st_mtim.tv_sec == mtime.tv_sec &&
                st.st_mtim.tv_nsec == mtime.tv_nsec;
     }
 };
 
-WebFolder::WebFolder(const std::string& dir) {
+WebFolder::WebFolder(const std::string& dir)
+{
     char real[PATH_MAX];
     if (!realpath(dir.c_str(), real)) throw std::runtime_error("cannot open the web folder " + dir);
     dir_ = real;
@@ -195,9 +210,13 @@ WebFolder::WebFolder(const std::string& dir) {
     if (dir_fd_ < 0) throw std::runtime_error("cannot open the web folder " + dir);
 }
 
-WebFolder::~WebFolder() { close(dir_fd_); }
+WebFolder::~WebFolder()
+{
+    close(dir_fd_);
+}
 
-std::optional<std::string> WebFolder::relative_path(std::string_view path) {
+std::optional<std::string> WebFolder::relative_path(std::string_view path)
+{
     if (path.empty() || path.front() != '/') return std::nullopt;
     std::string decoded;
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -231,7 +250,8 @@ std::optional<std::string> WebFolder::relative_path(std::string_view path) {
     }
 }
 
-int WebFolder::open_beneath(const std::string& rel) const {
+int WebFolder::open_beneath(const std::string& rel) const
+{
     open_how how{};
     how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     // Links that stay inside the folder are followed; any that lead out, and
@@ -253,11 +273,12 @@ int WebFolder::open_beneath(const std::string& rel) const {
     return -1;
 }
 
-std::shared_ptr<const WebFolder::File> WebFolder::load(const std::string& rel, int& status) {
+std::shared_ptr<const WebFolder::File> WebFolder::load(const std::string& rel, int& status)
+{
     status = 404;
     const int fd = open_beneath(rel);
     if (fd < 0) return nullptr;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kMaxFile) {
         close(fd);
         return nullptr;
@@ -311,7 +332,8 @@ std::shared_ptr<const WebFolder::File> WebFolder::load(const std::string& rel, i
     return file;
 }
 
-std::shared_ptr<const std::string> WebFolder::gzipped(const std::string& rel, const std::shared_ptr<const File>& file) {
+std::shared_ptr<const std::string> WebFolder::gzipped(const std::string& rel, const std::shared_ptr<const File>& file)
+{
     {
         const std::lock_guard lock(mutex_);
         if (file->gz) return file->gz->empty() ? nullptr : file->gz;
@@ -329,7 +351,8 @@ std::shared_ptr<const std::string> WebFolder::gzipped(const std::string& rel, co
     return file->gz->empty() ? nullptr : file->gz;
 }
 
-HttpAnswer WebFolder::serve(const HttpRequest& req) {
+HttpAnswer WebFolder::serve(const HttpRequest& req)
+{
     const auto rel = relative_path(req.path());
     if (!rel) return not_found();
     int status = 404;

@@ -32,7 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int connect_to(int port, const char* from = nullptr) {
+int connect_to(int port, const char* from = nullptr)
+{
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (from) {
         sockaddr_in local{};
@@ -58,7 +59,8 @@ int connect_to(int port, const char* from = nullptr) {
 
 // Sends one request and reads its whole answer; returns the status (0 when
 // the connection failed) and tells whether the server will close it.
-int exchange(int fd, const std::string& request, std::string& buf, bool& closing) {
+int exchange(int fd, const std::string& request, std::string& buf, bool& closing)
+{
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return 0;
     buf.clear();
     std::size_t header_end = std::string::npos;
@@ -69,7 +71,9 @@ int exchange(int fd, const std::string& request, std::string& buf, bool& closing
             header_end = buf.find("\r\n\r\n");
             if (header_end != std::string::npos) {
                 const std::size_t cl = buf.find("Content-Length: ");
-                need = header_end + 4 + (cl != std::string::npos && cl < header_end ? std::strtoul(buf.c_str() + cl + 16, nullptr, 10) : 0);
+                need =
+                    header_end + 4 +
+                    (cl != std::string::npos && cl < header_end ? std::strtoul(buf.c_str() + cl + 16, nullptr, 10) : 0);
                 closing = buf.find("Connection: close") < header_end;
             }
         }
@@ -81,7 +85,8 @@ int exchange(int fd, const std::string& request, std::string& buf, bool& closing
     return buf.size() > 12 ? std::atoi(buf.c_str() + 9) : 0;
 }
 
-int hold_idle(int port, int connections, int seconds) {
+int hold_idle(int port, int connections, int seconds)
+{
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
@@ -116,9 +121,13 @@ int hold_idle(int port, int connections, int seconds) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s PORT read|new|again CONNECTIONS REQUESTS [PLAYERS]\n       %s PORT idle CONNECTIONS SECONDS\n", argv[0], argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s PORT read|new|again CONNECTIONS REQUESTS [PLAYERS]\n       %s PORT idle CONNECTIONS SECONDS\n",
+            argv[0], argv[0]);
         return 2;
     }
     const int port = std::atoi(argv[1]);
@@ -179,7 +188,7 @@ int main(int argc, char* argv[]) {
     std::printf(
         "{\"mode\":\"%s\",\"connections\":%d,\"requests\":%ld,\"failures\":%ld,\"seconds\":%.3f,\"per_second\":%.0f,"
         "\"p50_us\":%.0f,\"p99_us\":%.0f,\"max_us\":%.0f}\n",
-        mode.c_str(), connections, requests, failures.load(), seconds, static_cast<double>(requests) / seconds, pct(0.5),
-        pct(0.99), all.empty() ? 0.0 : all.back());
+        mode.c_str(), connections, requests, failures.load(), seconds, static_cast<double>(requests) / seconds,
+        pct(0.5), pct(0.99), all.empty() ? 0.0 : all.back());
     return failures.load() == 0 ? 0 : 1;
 }

@@ -31,20 +31,23 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kUploadLine = "POST /sendscore.php?player=";
 
-std::string upload_request(const std::string& player, const std::string& extra_headers = {}) {
+std::string upload_request(const std::string& player, const std::string& extra_headers = {})
+{
     return kUploadLine + player + "&score=1&email=" + player + " HTTP/1.1\r\nHost: x\r\n" + extra_headers + "\r\n";
 }
 
 class HostileClientTest : public ::testing::Test {
 protected:
-    void start(std::vector<std::string> extra = {}) {
+    void start(std::vector<std::string> extra = {})
+    {
         std::vector<std::string> a{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--upload-rate", "0"};
         a.insert(a.end(), extra.begin(), extra.end());
         server_.emplace(a);
     }
     int port() const { return server_->port(); }
 
-    long stored_uploads() const {
+    long stored_uploads() const
+    {
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2((dir_ / "scores.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* stmt = nullptr;
@@ -56,7 +59,8 @@ protected:
     }
 
     // Descriptors the server holds open: its accepted connections and a few of its own.
-    long server_descriptors() const {
+    long server_descriptors() const
+    {
         DIR* d = opendir(("/proc/" + std::to_string(server_->pid()) + "/fd").c_str());
         if (!d) return -1;
         long n = 0;
@@ -77,12 +81,14 @@ public:
     enum class Kind { Idle, Trickle };
 
     Flood(int port, int count, int addresses, Kind kind, std::chrono::milliseconds tick = 200ms)
-        : port_(port), kind_(kind), tick_(tick), fds_(static_cast<std::size_t>(count), -1), sent_(fds_.size(), 0) {
+        : port_(port), kind_(kind), tick_(tick), fds_(static_cast<std::size_t>(count), -1), sent_(fds_.size(), 0)
+    {
         for (int i = 0; i < count; ++i) from_.push_back("127.0.1." + std::to_string(1 + i % addresses));
         for (std::size_t i = 0; i < fds_.size(); ++i) open(i);
         thread_ = std::thread([this] { loop(); });
     }
-    ~Flood() {
+    ~Flood()
+    {
         stop_ = true;
         thread_.join();
         for (int fd : fds_) {
@@ -94,7 +100,8 @@ public:
     long reopened() const { return reopened_.load(); }
 
 private:
-    void open(std::size_t i) {
+    void open(std::size_t i)
+    {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -113,13 +120,15 @@ private:
         ++open_;
     }
 
-    void drop(std::size_t i) {
+    void drop(std::size_t i)
+    {
         close(fds_[i]);
         fds_[i] = -1;
         --open_;
     }
 
-    void loop() {
+    void loop()
+    {
         static const std::string header = "GET /getscore.php HTTP/1.1\r\nHost: x\r\n";
         static const std::string filler = "X-Slow: y\r\n";
         std::vector<pollfd> polls;
@@ -165,14 +174,16 @@ struct Played {
     int uploads_ok = 0;
     int failures = 0;
 
-    double p99() {
+    double p99()
+    {
         std::sort(ms.begin(), ms.end());
         return ms.empty() ? 0 : ms[(ms.size() - 1) * 99 / 100];
     }
 };
 
 // A real player on 127.0.0.1 reading the leaderboard and uploading now and then.
-Played play(const std::string& base_url, std::chrono::milliseconds how_long, const std::string& tag) {
+Played play(const std::string& base_url, std::chrono::milliseconds how_long, const std::string& tag)
+{
     Played p;
     HttpClient client(base_url);
     const auto end = Clock::now() + how_long;
@@ -188,7 +199,8 @@ Played play(const std::string& base_url, std::chrono::milliseconds how_long, con
     return p;
 }
 
-TEST_F(HostileClientTest, PlayersAreServedWhileAThousandConnectionsTrickle) {
+TEST_F(HostileClientTest, PlayersAreServedWhileAThousandConnectionsTrickle)
+{
     start({"--header-timeout", "2"});
     Flood flood(port(), 1000, 20, Flood::Kind::Trickle);
     std::this_thread::sleep_for(300ms);
@@ -203,7 +215,8 @@ TEST_F(HostileClientTest, PlayersAreServedWhileAThousandConnectionsTrickle) {
     RecordProperty("p99_ms", std::to_string(p.p99()));
 }
 
-TEST_F(HostileClientTest, PlayersAreServedWhileTenThousandConnectionsIdle) {
+TEST_F(HostileClientTest, PlayersAreServedWhileTenThousandConnectionsIdle)
+{
     ASSERT_GE(raise_descriptor_limit(), 10500) << "this test needs 10,500 open descriptors";
     start({"--idle-timeout", "60", "--max-connections", "10100"});
     const long before = memory_kib(server_->pid());
@@ -223,7 +236,8 @@ TEST_F(HostileClientTest, PlayersAreServedWhileTenThousandConnectionsIdle) {
     RecordProperty("idle_kib", std::to_string(held - before));
 }
 
-TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit) {
+TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit)
+{
     start();
     constexpr std::size_t kTotal = 64u << 20;
     constexpr int kAtOnce = 4;
@@ -263,7 +277,8 @@ TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit) {
     EXPECT_EQ(stored_uploads(), 0);
 }
 
-TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly) {
+TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly)
+{
     start();
     const std::string small_chunks = "5\r\nhello\r\n3\r\nabc\r\n0\r\n\r\n";
     const std::string too_many_chunks = "400\r\n" + std::string(0x400, 'x') + "\r\n1\r\nx\r\n0\r\n\r\n";
@@ -272,12 +287,14 @@ TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly) {
         std::string request;
         int status;
     } cases[] = {
-        {"both lengths", upload_request("a1", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n") + small_chunks, 400},
-        {"both lengths, coding first", upload_request("a2", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") + small_chunks,
+        {"both lengths", upload_request("a1", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n") + small_chunks,
          400},
+        {"both lengths, coding first",
+         upload_request("a2", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") + small_chunks, 400},
         {"two lengths", upload_request("a3", "Content-Length: 1\r\nContent-Length: 2\r\n") + "xy", 400},
         {"a coding that is not chunked", upload_request("a4", "Transfer-Encoding: gzip\r\n"), 400},
-        {"chunked after another coding", upload_request("a5", "Transfer-Encoding: gzip, chunked\r\n") + small_chunks, 501},
+        {"chunked after another coding", upload_request("a5", "Transfer-Encoding: gzip, chunked\r\n") + small_chunks,
+         501},
         {"no Host", kUploadLine + "a6&score=1&email=a HTTP/1.1\r\n\r\n", 400},
         {"two Hosts", upload_request("a7", "Host: y\r\n"), 400},
         {"HTTP/2 in text", "GET /getscore.php HTTP/2.0\r\nHost: x\r\n\r\n", 505},
@@ -311,7 +328,8 @@ TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly) {
     EXPECT_EQ(ranged->header("accept-ranges"), "");
 }
 
-TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrderAndEachActedOn) {
+TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrderAndEachActedOn)
+{
     start();
     std::string pipeline;
     for (int i = 0; i < 50; ++i) {
@@ -333,7 +351,8 @@ TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrderAndEachActedOn) {
     EXPECT_EQ(stored_uploads(), 50);
 }
 
-TEST_F(HostileClientTest, DeadlinesCountFromTheFirstByteAndTricklesDoNotExtendThem) {
+TEST_F(HostileClientTest, DeadlinesCountFromTheFirstByteAndTricklesDoNotExtendThem)
+{
     start({"--header-timeout", "2", "--idle-timeout", "1"});
     const auto timed = [](const std::function<bool()>& closed) {
         const auto t0 = Clock::now();
@@ -373,7 +392,8 @@ TEST_F(HostileClientTest, DeadlinesCountFromTheFirstByteAndTricklesDoNotExtendTh
     EXPECT_LT(kept_alive, 3.0);
 }
 
-TEST_F(HostileClientTest, ConnectionsBeyondTheLimitsAreTurnedAway) {
+TEST_F(HostileClientTest, ConnectionsBeyondTheLimitsAreTurnedAway)
+{
     start({"--max-per-address", "3", "--max-connections", "5"});
     const auto served = [&](RawConnection& c) {
         if (!c.send("GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n")) return false;
@@ -410,7 +430,8 @@ TEST_F(HostileClientTest, ConnectionsBeyondTheLimitsAreTurnedAway) {
     EXPECT_TRUE(again) << "a closed connection frees its place";
 }
 
-TEST_F(HostileClientTest, TrustedProxiesAreNotLimitedPerAddress) {
+TEST_F(HostileClientTest, TrustedProxiesAreNotLimitedPerAddress)
+{
     start({"--max-per-address", "2", "--trusted-proxy", "127.0.0.10"});
     std::vector<std::unique_ptr<RawConnection>> held;
     for (const char* from : {"127.0.0.10", "127.0.0.10", "127.0.0.10", "127.0.0.10", "127.0.0.11", "127.0.0.11"}) {

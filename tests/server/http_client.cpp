@@ -9,7 +9,8 @@ namespace {
 
 const bool curl_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 
-std::size_t collect(char* data, std::size_t size, std::size_t n, void* into) {
+std::size_t collect(char* data, std::size_t size, std::size_t n, void* into)
+{
     static_cast<std::string*>(into)->append(data, size * n);
     return size * n;
 }
@@ -17,13 +18,18 @@ std::size_t collect(char* data, std::size_t size, std::size_t n, void* into) {
 }  // namespace
 
 HttpClient::HttpClient(std::string base_url, std::string ca_file)
-    : base_(std::move(base_url)), ca_file_(std::move(ca_file)), curl_(curl_easy_init()) {
+    : base_(std::move(base_url)), ca_file_(std::move(ca_file)), curl_(curl_easy_init())
+{
     EXPECT_TRUE(curl_ready);
 }
 
-HttpClient::~HttpClient() { curl_easy_cleanup(curl_); }
+HttpClient::~HttpClient()
+{
+    curl_easy_cleanup(curl_);
+}
 
-std::string HttpClient::escape(std::string_view value) {
+std::string HttpClient::escape(std::string_view value)
+{
     char* e = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
     std::string out = e ? e : "";
     curl_free(e);
@@ -31,7 +37,8 @@ std::string HttpClient::escape(std::string_view value) {
 }
 
 Reply HttpClient::perform(const std::string& target, bool post, const std::vector<std::string>& headers,
-                          const std::string& body) {
+                          const std::string& body)
+{
     Reply r;
     curl_easy_reset(curl_);
     const std::string url = base_ + target;
@@ -60,21 +67,25 @@ Reply HttpClient::perform(const std::string& target, bool post, const std::vecto
     return r;
 }
 
-Reply HttpClient::get(const std::string& target, const std::vector<std::string>& headers) {
+Reply HttpClient::get(const std::string& target, const std::vector<std::string>& headers)
+{
     return perform(target, false, headers, {});
 }
 
-Reply HttpClient::post(const std::string& target, const std::vector<std::string>& headers, const std::string& body) {
+Reply HttpClient::post(const std::string& target, const std::vector<std::string>& headers, const std::string& body)
+{
     return perform(target, true, headers, body);
 }
 
 Reply HttpClient::upload(std::string_view player, std::string_view score, std::string_view email,
-                         const std::vector<std::string>& headers) {
+                         const std::vector<std::string>& headers)
+{
     return post("/sendscore.php?player=" + escape(player) + "&score=" + escape(score) + "&email=" + escape(email),
                 headers);
 }
 
-std::vector<Row> HttpClient::board() {
+std::vector<Row> HttpClient::board()
+{
     const Reply r = get("/getscore.php");
     EXPECT_EQ(r.code, CURLE_OK);
     EXPECT_EQ(r.status, 200);
@@ -95,7 +106,8 @@ std::vector<Row> HttpClient::board() {
     return rows;
 }
 
-std::string utc_today() {
+std::string utc_today()
+{
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);

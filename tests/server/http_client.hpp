@@ -22,7 +22,8 @@ struct Row {
     std::string points;
     std::string date;
     bool operator==(const Row&) const = default;
-    friend std::ostream& operator<<(std::ostream& os, const Row& r) {
+    friend std::ostream& operator<<(std::ostream& os, const Row& r)
+    {
         return os << r.name << '|' << r.points << '|' << r.date;
     }
 };

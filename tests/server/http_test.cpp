@@ -24,20 +24,23 @@ namespace {
 
 class ScoreServerTest : public ::testing::Test {
 protected:
-    std::vector<std::string> args(std::vector<std::string> extra = {}) const {
+    std::vector<std::string> args(std::vector<std::string> extra = {}) const
+    {
         std::vector<std::string> a{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--upload-rate", "0"};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
 
-    void start(std::vector<std::string> extra = {}) {
+    void start(std::vector<std::string> extra = {})
+    {
         stop();
         server_.emplace(args(std::move(extra)));
         client_.emplace(server_->base_url());
     }
 
     // Hangs up first, so that the server need not wait for an idle connection.
-    int stop(int signal_number = SIGTERM) {
+    int stop(int signal_number = SIGTERM)
+    {
         client_.reset();
         const int status = server_ ? server_->stop(signal_number) : 0;
         server_.reset();
@@ -47,7 +50,8 @@ protected:
     HttpClient& client() { return *client_; }
 
     // Stored uploads, counted in the database file itself.
-    std::string stored_uploads() const {
+    std::string stored_uploads() const
+    {
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2((dir_ / "scores.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* stmt = nullptr;
@@ -63,13 +67,15 @@ protected:
     std::optional<HttpClient> client_;
 };
 
-std::map<std::string, std::string> points_by_name(const std::vector<Row>& rows) {
+std::map<std::string, std::string> points_by_name(const std::vector<Row>& rows)
+{
     std::map<std::string, std::string> m;
     for (const Row& r : rows) m[r.name] = r.points;
     return m;
 }
 
-TEST_F(ScoreServerTest, NicknamesAndAddressesArriveUnchanged) {
+TEST_F(ScoreServerTest, NicknamesAndAddressesArriveUnchanged)
+{
     start();
     struct Case {
         std::string player, email, score;
@@ -98,7 +104,8 @@ TEST_F(ScoreServerTest, NicknamesAndAddressesArriveUnchanged) {
     EXPECT_EQ(client().upload("a&b=c?d", "9", "me").status, 403);
 }
 
-TEST_F(ScoreServerTest, RawPlusIsASpaceAndEncodedPlusIsAPlus) {
+TEST_F(ScoreServerTest, RawPlusIsASpaceAndEncodedPlusIsAPlus)
+{
     start();
     EXPECT_EQ(client().post("/sendscore.php?player=Ivan+Petrov&score=5&email=ivan%2Btag%40example.org").status, 200);
     EXPECT_EQ(client().board(), (std::vector<Row>{{"Ivan Petrov", "5", utc_today()}}));
@@ -108,7 +115,8 @@ TEST_F(ScoreServerTest, RawPlusIsASpaceAndEncodedPlusIsAPlus) {
     EXPECT_EQ(client().board().at(0).points, "6");
 }
 
-TEST_F(ScoreServerTest, LeaderboardTextForNoneOneAndManyPlayers) {
+TEST_F(ScoreServerTest, LeaderboardTextForNoneOneAndManyPlayers)
+{
     start();
     EXPECT_EQ(client().get("/getscore.php").body, "");
     const std::string today = utc_today();
@@ -125,8 +133,12 @@ TEST_F(ScoreServerTest, LeaderboardTextForNoneOneAndManyPlayers) {
     ASSERT_EQ(client().upload("Fay", "999999999.99", "fay@x").status, 200);
     ASSERT_EQ(client().upload("Gus", "12.34", "gus@x").status, 200);
     const std::vector<Row> expected = {
-        {"Fay", "999999999.99", today}, {"Bob", "12.50", today}, {"Gus", "12.34", today},
-        {"Ann", "7", today},            {"Cid", "7", today},     {"Dan", "0.05", today},
+        {"Fay", "999999999.99", today},
+        {"Bob", "12.50", today},
+        {"Gus", "12.34", today},
+        {"Ann", "7", today},
+        {"Cid", "7", today},
+        {"Dan", "0.05", today},
         {"Eve", "0", today},
     };
     EXPECT_EQ(client().board(), expected);
@@ -136,7 +148,8 @@ TEST_F(ScoreServerTest, LeaderboardTextForNoneOneAndManyPlayers) {
     EXPECT_EQ(stored_uploads(), "10");
 }
 
-TEST_F(ScoreServerTest, TopLimitsThePlayersShown) {
+TEST_F(ScoreServerTest, TopLimitsThePlayersShown)
+{
     start({"--top", "3"});
     for (int i = 1; i <= 6; ++i) {
         ASSERT_EQ(client().upload("p" + std::to_string(i), std::to_string(i), "p@x" + std::to_string(i)).status, 200);
@@ -149,7 +162,8 @@ TEST_F(ScoreServerTest, TopLimitsThePlayersShown) {
     EXPECT_EQ(client().board().at(0).name, "p1") << "a player from below the table climbs into it";
 }
 
-TEST_F(ScoreServerTest, BadUploadsAreRefusedAndStoredNowhere) {
+TEST_F(ScoreServerTest, BadUploadsAreRefusedAndStoredNowhere)
+{
     start();
     const std::string thirty_cyrillic = [] {
         std::string s;
@@ -212,7 +226,8 @@ TEST_F(ScoreServerTest, BadUploadsAreRefusedAndStoredNowhere) {
     EXPECT_EQ(client().board().at(0).name.size(), 60U);
 }
 
-TEST_F(ScoreServerTest, NicknameBelongsToTheFirstAddress) {
+TEST_F(ScoreServerTest, NicknameBelongsToTheFirstAddress)
+{
     start();
     ASSERT_EQ(client().upload("Ann", "10", "ann@example.org").status, 200);
     const Reply stolen = client().upload("Ann", "99", "eve@example.org");
@@ -229,10 +244,13 @@ TEST_F(ScoreServerTest, NicknameBelongsToTheFirstAddress) {
     EXPECT_EQ(body.find('@'), std::string::npos) << "addresses are never sent back";
 }
 
-TEST_F(ScoreServerTest, RestartKeepsEveryScore) {
+TEST_F(ScoreServerTest, RestartKeepsEveryScore)
+{
     start();
     for (int i = 0; i < 60; ++i) {
-        ASSERT_EQ(client().upload("p" + std::to_string(i % 20), std::to_string(i) + ".25", "e" + std::to_string(i % 20)).status,
+        ASSERT_EQ(client()
+                      .upload("p" + std::to_string(i % 20), std::to_string(i) + ".25", "e" + std::to_string(i % 20))
+                      .status,
                   200);
     }
     const auto before = client().board();
@@ -250,7 +268,8 @@ TEST_F(ScoreServerTest, RestartKeepsEveryScore) {
     EXPECT_EQ(stored_uploads(), "61");
 }
 
-TEST_F(ScoreServerTest, EightClientsUploadingAtOnceLoseNothing) {
+TEST_F(ScoreServerTest, EightClientsUploadingAtOnceLoseNothing)
+{
     constexpr int kClients = 8;
     constexpr int kEach = 500;
     constexpr int kPlayersEach = 50;
@@ -279,7 +298,8 @@ TEST_F(ScoreServerTest, EightClientsUploadingAtOnceLoseNothing) {
         ASSERT_EQ(got.size(), static_cast<std::size_t>(kClients * kPlayersEach + 1));
         for (int t = 0; t < kClients; ++t) {
             for (int k = 0; k < kPlayersEach; ++k) {
-                const std::string points = std::to_string(kEach - kPlayersEach + k) + (t ? "." + std::to_string(t) + "0" : "");
+                const std::string points =
+                    std::to_string(kEach - kPlayersEach + k) + (t ? "." + std::to_string(t) + "0" : "");
                 EXPECT_EQ(got.at("c" + std::to_string(t) + "-" + std::to_string(k)), points);
             }
         }
@@ -289,7 +309,8 @@ TEST_F(ScoreServerTest, EightClientsUploadingAtOnceLoseNothing) {
     check(client().board());
 }
 
-TEST_F(ScoreServerTest, UploadsPerAddressAreLimited) {
+TEST_F(ScoreServerTest, UploadsPerAddressAreLimited)
+{
     start({"--upload-rate", "1", "--upload-burst", "3"});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(client().upload("Ann", std::to_string(i), "a@x").status, 200);
     const Reply limited = client().upload("Ann", "9", "a@x");
@@ -301,7 +322,8 @@ TEST_F(ScoreServerTest, UploadsPerAddressAreLimited) {
     EXPECT_EQ(points_by_name(client().board()).at("Ann"), "2");
 }
 
-TEST_F(ScoreServerTest, ForwardedAddressesCountOnlyFromTrustedProxies) {
+TEST_F(ScoreServerTest, ForwardedAddressesCountOnlyFromTrustedProxies)
+{
     start({"--upload-rate", "1", "--upload-burst", "2", "--trusted-proxy", "127.0.0.1"});
     const std::vector<std::string> one{"X-Forwarded-For: 203.0.113.7"};
     const std::vector<std::string> other{"X-Forwarded-For: 198.51.100.1, 203.0.113.8"};
@@ -316,7 +338,8 @@ TEST_F(ScoreServerTest, ForwardedAddressesCountOnlyFromTrustedProxies) {
         << "only the hop our proxy heard from counts, not what the client wrote before it";
 }
 
-TEST_F(ScoreServerTest, OversizedAndStrangeRequestsAreRefused) {
+TEST_F(ScoreServerTest, OversizedAndStrangeRequestsAreRefused)
+{
     start();
     std::vector<std::string> many;
     for (int i = 0; i < 100; ++i) many.push_back("X-Filler-" + std::to_string(i) + ": x");
@@ -331,7 +354,8 @@ TEST_F(ScoreServerTest, OversizedAndStrangeRequestsAreRefused) {
     EXPECT_EQ(client().upload("a", "1", "a").status, 200) << "still serving";
 }
 
-TEST_F(ScoreServerTest, SilentConnectionsAreClosedAfterTheTimeout) {
+TEST_F(ScoreServerTest, SilentConnectionsAreClosedAfterTheTimeout)
+{
     start({"--io-timeout", "1"});
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -351,7 +375,8 @@ TEST_F(ScoreServerTest, SilentConnectionsAreClosedAfterTheTimeout) {
     EXPECT_EQ(stored_uploads(), "0");
 }
 
-TEST_F(ScoreServerTest, UnwritableDatabaseAnswersConnectionError) {
+TEST_F(ScoreServerTest, UnwritableDatabaseAnswersConnectionError)
+{
     start({"--busy-timeout", "200"});
     ASSERT_EQ(client().upload("Ann", "5", "ann@x").status, 200);
 
@@ -372,7 +397,8 @@ TEST_F(ScoreServerTest, UnwritableDatabaseAnswersConnectionError) {
     EXPECT_EQ(stored_uploads(), "2");
 }
 
-TEST(ScoreServerCommandLine, RefusesUnsafeOrIncompleteSetups) {
+TEST(ScoreServerCommandLine, RefusesUnsafeOrIncompleteSetups)
+{
     TempDir dir;
     const std::string db = dir / "s.db";
     const struct {
@@ -395,7 +421,9 @@ TEST(ScoreServerCommandLine, RefusesUnsafeOrIncompleteSetups) {
         {{"--listen", "127.0.0.1:0", "--db", db, "--web", dir / "no-such-folder"}, 1, "web folder"},
         {{"--listen", "127.0.0.1:0", "--db", db, "--max-body", "-1"}, 2, "--max-body"},
         {{"--listen", "127.0.0.1:0", "--db", db, "--header-timeout", "0"}, 2, "--header-timeout"},
-        {{"--listen", "0.0.0.0:0", "--db", db, "--tls-cert", dir / "c.pem", "--tls-key", dir / "k.pem"}, 1, "certificate"},
+        {{"--listen", "0.0.0.0:0", "--db", db, "--tls-cert", dir / "c.pem", "--tls-key", dir / "k.pem"},
+         1,
+         "certificate"},
     };
     for (const auto& c : cases) {
         const Finished f = run_to_end(c.args);

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 namespace jetfall::scores::testing {
 
-std::string fresh_pg_schema() {
+std::string fresh_pg_schema()
+{
     static std::atomic<int> counter{0};
     std::ifstream file(JETFALL_PG_CONNINFO_FILE);
     std::string base;
@@ -21,13 +22,18 @@ std::string fresh_pg_schema() {
     return base + " options='-csearch_path=" + schema + "'";
 }
 
-PgSession::PgSession(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+PgSession::PgSession(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str()))
+{
     EXPECT_EQ(PQstatus(conn_), CONNECTION_OK) << PQerrorMessage(conn_);
 }
 
-PgSession::~PgSession() { PQfinish(conn_); }
+PgSession::~PgSession()
+{
+    PQfinish(conn_);
+}
 
-std::string PgSession::query(const std::string& sql) {
+std::string PgSession::query(const std::string& sql)
+{
     PGresult* r = PQexec(conn_, sql.c_str());
     const ExecStatusType s = PQresultStatus(r);
     EXPECT_TRUE(s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) << sql << ": " << PQresultErrorMessage(r);

@@ -14,7 +14,8 @@
 namespace jetfall::scores::testing {
 namespace {
 
-std::vector<std::string> pg_args(const std::string& conninfo, std::vector<std::string> extra = {}) {
+std::vector<std::string> pg_args(const std::string& conninfo, std::vector<std::string> extra = {})
+{
     std::vector<std::string> a{"--listen", "127.0.0.1:0", "--postgres", conninfo, "--upload-rate", "0"};
     a.insert(a.end(), extra.begin(), extra.end());
     return a;
@@ -22,7 +23,8 @@ std::vector<std::string> pg_args(const std::string& conninfo, std::vector<std::s
 
 // Reads the leaderboard until it shows `want` (another server's upload
 // reaches this one with its next reload) or a few seconds pass.
-std::vector<Row> board_once_it_shows(HttpClient& c, const std::vector<Row>& want) {
+std::vector<Row> board_once_it_shows(HttpClient& c, const std::vector<Row>& want)
+{
     std::vector<Row> rows;
     for (int i = 0; i < 50; ++i) {
         if ((rows = c.board()) == want) break;
@@ -31,7 +33,8 @@ std::vector<Row> board_once_it_shows(HttpClient& c, const std::vector<Row>& want
     return rows;
 }
 
-TEST(PostgresServer, ServersSharingOneDatabaseShareNicknamesAndScores) {
+TEST(PostgresServer, ServersSharingOneDatabaseShareNicknamesAndScores)
+{
     const std::string conninfo = fresh_pg_schema();
     ServerProcess a(pg_args(conninfo));
     ServerProcess b(pg_args(conninfo));
@@ -57,7 +60,8 @@ TEST(PostgresServer, ServersSharingOneDatabaseShareNicknamesAndScores) {
     EXPECT_EQ(cr.board(), want);
 }
 
-TEST(PostgresServer, LockedDatabaseAnswersConnectionError) {
+TEST(PostgresServer, LockedDatabaseAnswersConnectionError)
+{
     const std::string conninfo = fresh_pg_schema();
     ServerProcess server(pg_args(conninfo, {"--busy-timeout", "300"}));
     HttpClient c(server.base_url());

@@ -14,7 +14,8 @@
 
 namespace jetfall::scores::testing {
 
-RawConnection::RawConnection(int port, const std::string& from) {
+RawConnection::RawConnection(int port, const std::string& from)
+{
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return;
     sockaddr_in local{};
@@ -33,11 +34,13 @@ RawConnection::RawConnection(int port, const std::string& from) {
     }
 }
 
-RawConnection::~RawConnection() {
+RawConnection::~RawConnection()
+{
     if (fd_ >= 0) close(fd_);
 }
 
-bool RawConnection::send(std::string_view bytes) {
+bool RawConnection::send(std::string_view bytes)
+{
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n <= 0) return false;
@@ -46,8 +49,10 @@ bool RawConnection::send(std::string_view bytes) {
     return true;
 }
 
-bool RawConnection::fill(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+bool RawConnection::fill(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -58,7 +63,8 @@ bool RawConnection::fill(std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
-std::optional<RawResponse> RawConnection::read_response(std::chrono::milliseconds limit, bool head) {
+std::optional<RawResponse> RawConnection::read_response(std::chrono::milliseconds limit, bool head)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::size_t end;
     while ((end = buffer_.find("\r\n\r\n")) == std::string::npos) {
@@ -81,7 +87,8 @@ std::optional<RawResponse> RawConnection::read_response(std::chrono::millisecond
         r.headers[name] = line.substr(value);
     }
     std::size_t length = 0;
-    if (!head && r.status != 304 && r.status >= 200) length = std::strtoul(r.header("content-length").c_str(), nullptr, 10);
+    if (!head && r.status != 304 && r.status >= 200)
+        length = std::strtoul(r.header("content-length").c_str(), nullptr, 10);
     while (buffer_.size() < end + 4 + length) {
         if (!fill(deadline)) return std::nullopt;
     }
@@ -91,10 +98,12 @@ std::optional<RawResponse> RawConnection::read_response(std::chrono::millisecond
     return r;
 }
 
-bool RawConnection::closed_within(std::chrono::milliseconds limit) {
+bool RawConnection::closed_within(std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0) continue;
         char chunk[4096];
@@ -104,13 +113,15 @@ bool RawConnection::closed_within(std::chrono::milliseconds limit) {
     return false;
 }
 
-std::optional<RawResponse> raw_exchange(int port, std::string_view request, bool head) {
+std::optional<RawResponse> raw_exchange(int port, std::string_view request, bool head)
+{
     RawConnection c(port);
     if (!c.connected() || !c.send(request)) return std::nullopt;
     return c.read_response(std::chrono::seconds(10), head);
 }
 
-long memory_kib(int pid, const char* field) {
+long memory_kib(int pid, const char* field)
+{
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     const std::string key = field;
@@ -120,7 +131,8 @@ long memory_kib(int pid, const char* field) {
     return -1;
 }
 
-long raise_descriptor_limit() {
+long raise_descriptor_limit()
+{
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
     limit.rlim_cur = limit.rlim_max;

@@ -16,7 +16,8 @@ struct RawResponse {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 
-    std::string header(const std::string& lower_name) const {
+    std::string header(const std::string& lower_name) const
+    {
         const auto it = headers.find(lower_name);
         return it == headers.end() ? std::string() : it->second;
     }

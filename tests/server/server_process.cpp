@@ -18,7 +18,8 @@ namespace {
 // Sanitizer builds start slowly; nothing here waits this long when healthy.
 constexpr auto kStartLimit = std::chrono::seconds(30);
 
-int spawn(const std::string& program, const std::vector<std::string>& args, int& out_fd, bool merge_stderr) {
+int spawn(const std::string& program, const std::vector<std::string>& args, int& out_fd, bool merge_stderr)
+{
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -43,8 +44,10 @@ int spawn(const std::string& program, const std::vector<std::string>& args, int&
 }
 
 // Reads what is there within the deadline; false at the end of the stream.
-bool read_some(int fd, std::string& into, std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+bool read_some(int fd, std::string& into, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return true;
     char buf[4096];
@@ -54,7 +57,8 @@ bool read_some(int fd, std::string& into, std::chrono::steady_clock::time_point 
     return true;
 }
 
-int wait_for(int pid, std::chrono::steady_clock::time_point deadline) {
+int wait_for(int pid, std::chrono::steady_clock::time_point deadline)
+{
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -69,7 +73,8 @@ int wait_for(int pid, std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& program) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& program)
+{
     int out = -1;
     pid_ = spawn(program, args, out, false);
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
@@ -93,7 +98,8 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::st
     port_ = std::stoi(base_url_.substr(base_url_.rfind(':') + 1));
 }
 
-ServerProcess::~ServerProcess() {
+ServerProcess::~ServerProcess()
+{
     if (pid_ > 0) {
         try {
             stop(SIGTERM);
@@ -102,7 +108,8 @@ ServerProcess::~ServerProcess() {
     }
 }
 
-int ServerProcess::stop(int signal_number) {
+int ServerProcess::stop(int signal_number)
+{
     if (pid_ <= 0) return -1;
     kill(pid_, signal_number);
     const int status = wait_for(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(20));
@@ -110,7 +117,8 @@ int ServerProcess::stop(int signal_number) {
     return status;
 }
 
-Finished run_to_end(const std::vector<std::string>& args, std::chrono::seconds limit, const std::string& program) {
+Finished run_to_end(const std::vector<std::string>& args, std::chrono::seconds limit, const std::string& program)
+{
     int out = -1;
     const int pid = spawn(program, args, out, true);
     const auto deadline = std::chrono::steady_clock::now() + limit;

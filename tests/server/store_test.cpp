@@ -20,21 +20,27 @@ using namespace std::chrono_literals;
 
 enum class Kind { Sqlite, Postgres };
 
-void PrintTo(Kind kind, std::ostream* os) { *os << (kind == Kind::Sqlite ? "SQLite" : "PostgreSQL"); }
+void PrintTo(Kind kind, std::ostream* os)
+{
+    *os << (kind == Kind::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 class StoreTest : public ::testing::TestWithParam<Kind> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (GetParam() == Kind::Postgres) conninfo_ = fresh_pg_schema();
     }
 
-    std::unique_ptr<ScoreStore> open() {
+    std::unique_ptr<ScoreStore> open()
+    {
         if (GetParam() == Kind::Sqlite) return std::make_unique<SqliteStore>(dir_ / "scores.db", 2000ms);
         return std::make_unique<PostgresStore>(conninfo_, 2000ms, 4);
     }
 
     // The first field of the first row of `sql`, run behind the store's back.
-    std::string scalar(const std::string& sql) {
+    std::string scalar(const std::string& sql)
+    {
         if (GetParam() == Kind::Postgres) return PgSession(conninfo_).query(sql);
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open((dir_ / "scores.db").c_str(), &db), SQLITE_OK);
@@ -53,11 +59,13 @@ protected:
         return value;
     }
 
-    static Upload up(const std::string& player, std::int64_t cents, const std::string& email = "") {
+    static Upload up(const std::string& player, std::int64_t cents, const std::string& email = "")
+    {
         return {player, email.empty() ? player + "@example.org" : email, cents, 1'700'000'000};
     }
 
-    static std::vector<std::pair<std::string, std::int64_t>> ranking(ScoreStore& store, std::size_t n = 1000) {
+    static std::vector<std::pair<std::string, std::int64_t>> ranking(ScoreStore& store, std::size_t n = 1000)
+    {
         std::vector<std::pair<std::string, std::int64_t>> out;
         for (const BoardEntry& e : store.top(n)) out.emplace_back(e.name, e.cents);
         return out;
@@ -67,7 +75,8 @@ protected:
     std::string conninfo_;
 };
 
-TEST_P(StoreTest, RanksBestScoreFirstAndEarlierOfEqualScoresFirst) {
+TEST_P(StoreTest, RanksBestScoreFirstAndEarlierOfEqualScoresFirst)
+{
     auto store = open();
     EXPECT_TRUE(ranking(*store).empty());
 
@@ -96,7 +105,8 @@ TEST_P(StoreTest, RanksBestScoreFirstAndEarlierOfEqualScoresFirst) {
     EXPECT_EQ(store->upload_count(), 7);
 }
 
-TEST_P(StoreTest, NicknameBelongsToItsFirstAddressWhateverTheCase) {
+TEST_P(StoreTest, NicknameBelongsToItsFirstAddressWhateverTheCase)
+{
     auto store = open();
     EXPECT_EQ(store->submit(up("Ann", 100, "ann@Example.org")).outcome, Outcome::Accepted);
     EXPECT_EQ(store->submit(up("Ann", 200, "ANN@example.ORG")).outcome, Outcome::Accepted);
@@ -112,7 +122,8 @@ TEST_P(StoreTest, NicknameBelongsToItsFirstAddressWhateverTheCase) {
     EXPECT_EQ(store->upload_count(), 5) << "refused uploads are stored nowhere";
 }
 
-TEST_P(StoreTest, ReopenedStoreKeepsEveryScoreAndBuildsItsSchemaOnce) {
+TEST_P(StoreTest, ReopenedStoreKeepsEveryScoreAndBuildsItsSchemaOnce)
+{
     std::vector<BoardEntry> before;
     {
         auto store = open();
@@ -125,13 +136,15 @@ TEST_P(StoreTest, ReopenedStoreKeepsEveryScoreAndBuildsItsSchemaOnce) {
     EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "1:1");
 }
 
-TEST_P(StoreTest, RefusesADatabaseOfANewerServer) {
+TEST_P(StoreTest, RefusesADatabaseOfANewerServer)
+{
     open().reset();
     scalar("INSERT INTO schema_version (version) VALUES (99)");
     EXPECT_THROW(open(), StorageError);
 }
 
-TEST_P(StoreTest, ConcurrentUploadsLoseNothing) {
+TEST_P(StoreTest, ConcurrentUploadsLoseNothing)
+{
     constexpr int kThreads = 8;
     constexpr int kEach = 500;
     constexpr int kPlayersEach = 25;
@@ -167,7 +180,8 @@ TEST_P(StoreTest, ConcurrentUploadsLoseNothing) {
     }
 }
 
-std::string backend_name(const ::testing::TestParamInfo<Kind>& info) {
+std::string backend_name(const ::testing::TestParamInfo<Kind>& info)
+{
     return info.param == Kind::Sqlite ? "sqlite" : "postgres";
 }
 

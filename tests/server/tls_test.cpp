@@ -16,19 +16,22 @@
 namespace jetfall::scores::testing {
 namespace {
 
-void make_cert(const std::string& dir) {
+void make_cert(const std::string& dir)
+{
     const Finished f = run_to_end({dir}, std::chrono::seconds(60), JETFALL_MAKE_CERT);
     ASSERT_EQ(f.exit_code, 0) << f.output;
 }
 
-std::string read_file(const std::string& path) {
+std::string read_file(const std::string& path)
+{
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-TEST(ScoreServerTls, ServesOnlyClientsThatTrustItsAuthority) {
+TEST(ScoreServerTls, ServesOnlyClientsThatTrustItsAuthority)
+{
     TempDir dir;
     make_cert(dir / "tls");
     make_cert(dir / "stranger");
@@ -51,7 +54,8 @@ TEST(ScoreServerTls, ServesOnlyClientsThatTrustItsAuthority) {
     EXPECT_EQ(trusting.board(), (std::vector<Row>{{"Ann", "12.50", utc_today()}}));
 }
 
-TEST(ScoreServerTls, HandshakesThatNeverEndAreCutOffAtTheDeadline) {
+TEST(ScoreServerTls, HandshakesThatNeverEndAreCutOffAtTheDeadline)
+{
     TempDir dir;
     make_cert(dir / "tls");
     ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "s.db", "--tls-cert", dir / "tls/server.pem",
@@ -67,7 +71,8 @@ TEST(ScoreServerTls, HandshakesThatNeverEndAreCutOffAtTheDeadline) {
     EXPECT_EQ(trusting.get("/getscore.php").status, 200);
 }
 
-TEST(ScoreServerTls, LocalScriptMakesItsCertificateOnceAndServesHttps) {
+TEST(ScoreServerTls, LocalScriptMakesItsCertificateOnceAndServesHttps)
+{
     TempDir dir;
     setenv("JETFALL_SCORES_PORT", "0", 1);
     setenv("JETFALL_SCORES_BIN", JETFALL_SCORES_BIN, 1);

@@ -5,11 +5,11 @@
 #include "server_process.hpp"
 #include "temp_dir.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -22,18 +22,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const std::string& path, const std::string& content) {
+void write_file(const std::string& path, const std::string& content)
+{
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string repeated(const std::string& piece, int times) {
+std::string repeated(const std::string& piece, int times)
+{
     std::string s;
     for (int i = 0; i < times; ++i) s += piece;
     return s;
 }
 
-std::string gunzip(const std::string& gz) {
+std::string gunzip(const std::string& gz)
+{
     z_stream z{};
     EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
     std::string out;
@@ -54,7 +57,8 @@ std::string gunzip(const std::string& gz) {
 
 class WebFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         web_ = dir_ / "web";
         wasm_ = std::string("\0asm\1\0\0\0", 8) + repeated("jetfall wasm code ", 2000);
         write_file(web_ + "/index.html", "<!doctype html><title>Jetfall</title>" + repeated("<p>Jetfall</p>", 200));
@@ -75,8 +79,11 @@ protected:
         server_.emplace(std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--web", web_});
     }
 
-    std::optional<RawResponse> get(const std::string& target, const std::string& headers = {}, const char* method = "GET") {
-        return raw_exchange(server_->port(), std::string(method) + " " + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n",
+    std::optional<RawResponse> get(const std::string& target, const std::string& headers = {},
+                                   const char* method = "GET")
+    {
+        return raw_exchange(server_->port(),
+                            std::string(method) + " " + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n",
                             std::string_view(method) == "HEAD");
     }
 
@@ -86,7 +93,8 @@ protected:
     std::optional<ServerProcess> server_;
 };
 
-TEST_F(WebFolderTest, FilesComeWithTheirTypesAndCacheLifetimes) {
+TEST_F(WebFolderTest, FilesComeWithTheirTypesAndCacheLifetimes)
+{
     const struct {
         const char* target;
         const char* type;
@@ -129,7 +137,8 @@ TEST_F(WebFolderTest, FilesComeWithTheirTypesAndCacheLifetimes) {
     EXPECT_EQ(get("/index.html", {}, "POST")->status, 405);
 }
 
-TEST_F(WebFolderTest, GzipForClientsThatTakeIt) {
+TEST_F(WebFolderTest, GzipForClientsThatTakeIt)
+{
     const auto plain = get("/jetfall.wasm");
     const auto gz = get("/jetfall.wasm", "Accept-Encoding: deflate, gzip, br\r\n");
     ASSERT_TRUE(plain && gz);
@@ -162,7 +171,8 @@ TEST_F(WebFolderTest, GzipForClientsThatTakeIt) {
     }
 }
 
-TEST_F(WebFolderTest, RevalidationAndHead) {
+TEST_F(WebFolderTest, RevalidationAndHead)
+{
     const auto first = get("/jetfall.js");
     ASSERT_TRUE(first);
     const std::string etag = first->header("etag");
@@ -203,7 +213,8 @@ TEST_F(WebFolderTest, RevalidationAndHead) {
     EXPECT_EQ(ranged->body, wasm_);
 }
 
-TEST_F(WebFolderTest, NothingOutsideTheFolderIsServed) {
+TEST_F(WebFolderTest, NothingOutsideTheFolderIsServed)
+{
     const char* targets[] = {
         "/../secret.txt",
         "/%2e%2e/secret.txt",
@@ -215,7 +226,8 @@ TEST_F(WebFolderTest, NothingOutsideTheFolderIsServed) {
         "/%2e%2e%2fsecret.txt",
         "/sub/..%5c..%5csecret.txt",
         "//secret.txt",
-        "/%2f" "etc/hostname",
+        "/%2f"
+        "etc/hostname",
         "/etc/hostname",
         "/out-link.txt",
         "/out-absolute.txt",
@@ -238,13 +250,15 @@ TEST_F(WebFolderTest, NothingOutsideTheFolderIsServed) {
 
 // A phone on a slow line takes the wasm for longer than the write deadline,
 // piece by piece; a client that stops taking it is cut off.
-TEST(WebFolderSlowClients, SteadyReadersGetTheWholeFileAndStalledOnesAreCutOff) {
+TEST(WebFolderSlowClients, SteadyReadersGetTheWholeFileAndStalledOnesAreCutOff)
+{
     TempDir dir;
     constexpr std::size_t kSize = 16u << 20;
     std::string big(kSize, '\0');
     for (std::size_t i = 0; i < kSize; ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
     write_file(dir / "web/big.data", big);
-    ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "scores.db", "--web", dir / "web", "--io-timeout", "1"});
+    ServerProcess server(
+        {"--listen", "127.0.0.1:0", "--db", dir / "scores.db", "--web", dir / "web", "--io-timeout", "1"});
     const std::string request = "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n";
 
     const auto read_all = [](RawConnection& c, std::chrono::milliseconds pause, std::size_t per_pause) {
@@ -286,7 +300,8 @@ TEST(WebFolderSlowClients, SteadyReadersGetTheWholeFileAndStalledOnesAreCutOff) 
     EXPECT_LT(stalled, kSize) << "a client that stops reading is cut off";
 }
 
-TEST(WebFolderAbsent, OnlyTheScoreRequestsAreServed) {
+TEST(WebFolderAbsent, OnlyTheScoreRequestsAreServed)
+{
     TempDir dir;
     write_file(dir / "index.html", "<p>not served</p>");
     ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "scores.db"});
