@@ -171,13 +171,22 @@ private:
 
 struct Played {
     std::vector<double> ms;
+    std::vector<double> upload_ms;
     int uploads_ok = 0;
     int failures = 0;
 
-    double p99()
+    static double pct(std::vector<double> v, int p)
     {
-        std::sort(ms.begin(), ms.end());
-        return ms.empty() ? 0 : ms[(ms.size() - 1) * 99 / 100];
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[(v.size() - 1) * static_cast<std::size_t>(p) / 100];
+    }
+    double p99() const { return pct(ms, 99); }
+    std::string summary() const
+    {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%zu requests: p50 %.1f ms, p99 %.1f ms, max %.1f ms; uploads p99 %.1f ms",
+                      ms.size(), pct(ms, 50), pct(ms, 99), pct(ms, 100), pct(upload_ms, 99));
+        return buf;
     }
 };
 
@@ -192,6 +201,7 @@ Played play(const std::string& base_url, std::chrono::milliseconds how_long, con
         const Reply r = i % 3 == 2 ? client.upload(tag + std::to_string(i), std::to_string(i), tag + "@example.org")
                                    : client.get("/getscore.php");
         p.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (i % 3 == 2) p.upload_ms.push_back(p.ms.back());
         if (r.status != 200) ++p.failures;
         if (r.status == 200 && i % 3 == 2) ++p.uploads_ok;
         std::this_thread::sleep_for(5ms);
@@ -210,9 +220,9 @@ TEST_F(HostileClientTest, PlayersAreServedWhileAThousandConnectionsTrickle)
     EXPECT_GT(flood.reopened(), 500) << "the header deadline cut the trickles off and they came back";
     EXPECT_EQ(p.failures, 0);
     EXPECT_GE(p.ms.size(), 100U);
-    EXPECT_LT(p.p99(), 50.0) << "p99 over " << p.ms.size() << " requests";
+    EXPECT_LT(p.p99(), 50.0) << p.summary();
     EXPECT_EQ(stored_uploads(), p.uploads_ok);
-    RecordProperty("p99_ms", std::to_string(p.p99()));
+    std::printf("player beside 1000 trickles: %s\n", p.summary().c_str());
 }
 
 TEST_F(HostileClientTest, PlayersAreServedWhileTenThousandConnectionsIdle)
@@ -230,10 +240,10 @@ TEST_F(HostileClientTest, PlayersAreServedWhileTenThousandConnectionsIdle)
     EXPECT_EQ(flood.reopened(), 0);
     EXPECT_EQ(p.failures, 0);
     EXPECT_GE(p.ms.size(), 100U);
-    EXPECT_LT(p.p99(), 50.0) << "p99 over " << p.ms.size() << " requests";
+    EXPECT_LT(p.p99(), 50.0) << p.summary();
     EXPECT_EQ(stored_uploads(), p.uploads_ok);
     std::printf("server memory: %ld KiB at start, %ld KiB holding 10,000 idle connections\n", before, held);
-    RecordProperty("idle_kib", std::to_string(held - before));
+    std::printf("player beside 10,000 idle connections: %s\n", p.summary().c_str());
 }
 
 TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit)
