@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -69,7 +70,18 @@ protected:
         return n - 2;
     }
 
-    TempDir dir_;
+    // The database lives in memory where the machine has a memory file
+    // system: the latencies measured are the server's, not those of a disk
+    // that every other program on the machine shares.
+    static std::filesystem::path memory_folder()
+    {
+        std::error_code ec;
+        return std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                   ? std::filesystem::path("/dev/shm")
+                   : std::filesystem::temp_directory_path();
+    }
+
+    TempDir dir_{memory_folder()};
     std::optional<ServerProcess> server_;
 };
 

@@ -10,9 +10,10 @@ namespace jetfall::scores::testing {
 
 class TempDir {
 public:
-    TempDir()
+    // `base`: where to make it, the system's temporary folder by default.
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "jetfall-scores-test.XXXXXX").string();
+        std::string pattern = (base / "jetfall-scores-test.XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
