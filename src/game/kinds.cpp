@@ -25,6 +25,7 @@
 #include "flight/yellowstar.hpp"
 #include "menu/menu_kinds.hpp"
 #include "tutorial/tutorial.hpp"
+#include "settings/exit_button11.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -100,6 +101,8 @@ void registerKinds(rt::KindRegistry& k)
 
     // The tutorial.
     tutorial::registerKinds(k);
+    // The settings' way back, which also stands on the tournament menu.
+    k.add<settings::exit_button11>("exit_button11");
 }
 
 }  // namespace game
