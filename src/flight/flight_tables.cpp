@@ -8,7 +8,7 @@ constexpr std::array<double, 17> kShipHeights = {0,      -2500,  -3000,  -3500, 
                                                  -5000,  -5500,  -6500,  -8000,  -10000, -13000,
                                                  -14000, -15500, -17500, -19500, -21000};
 
-constexpr std::array<rt::Colour, 8> kFlashColours = {0,        16776960, 255,     65280,
+constexpr std::array<rt::Colour, kFlashColourCount + 1> kFlashColours = {0,        16776960, 255,     65280,
                                                      16711680, 16711935, 4235519, 65535};
 
 }  // namespace
@@ -22,7 +22,7 @@ std::optional<double> shipHeight(double lvl)
 
 std::optional<rt::Colour> flashColour(double colorvsp)
 {
-    for (int n = 1; n <= 7; ++n)
+    for (int n = 1; n <= kFlashColourCount; ++n)
         if (colorvsp == n) return kFlashColours[n];
     return std::nullopt;
 }

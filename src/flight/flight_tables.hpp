@@ -19,7 +19,9 @@ inline constexpr double kShipX = 300;
 inline constexpr std::array<std::string_view, 9> kBackgrounds = {"fon200", "fon201", "fon202", "fon203", "fon204",
                                                                  "fon205", "fon206", "fon207", "fon208"};
 
-// The jet flash tint by the colour number of the settings; none for an unknown number.
+// The jet flash tint by the colour number of the settings, 1..kFlashColourCount; none
+// for an unknown number. The settings' colour button shows the same table.
+inline constexpr int kFlashColourCount = 7;
 std::optional<rt::Colour> flashColour(double colorvsp);
 
 // A bonus button: which count it spends, its two looks, and its place from the view centre.
