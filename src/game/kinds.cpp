@@ -24,8 +24,8 @@
 #include "flight/vspishka.hpp"
 #include "flight/yellowstar.hpp"
 #include "menu/menu_kinds.hpp"
+#include "settings/settings_kinds.hpp"
 #include "tutorial/tutorial.hpp"
-#include "settings/exit_button11.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -101,8 +101,9 @@ void registerKinds(rt::KindRegistry& k)
 
     // The tutorial.
     tutorial::registerKinds(k);
-    // The settings' way back, which also stands on the tournament menu.
-    k.add<settings::exit_button11>("exit_button11");
+
+    // The settings screen.
+    settings::registerKinds(k);
 }
 
 }  // namespace game

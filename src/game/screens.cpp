@@ -22,6 +22,8 @@ void addScreens(rt::Runtime& r)
     // The controller's position places the figures and the stars' launch point.
     r.addScreen({"room1", {{"controller3", 10, -10, -3}}});
     tutorial::addScreen(r);
+    // Controllers that draw a backdrop stand behind their buttons.
+    r.addScreen({"roomsetting", {{"controller_setting", 300, 600, 0}}});
 }
 
 }  // namespace game
