@@ -35,8 +35,27 @@ TEST(TextLayout, WrapsAtLineBreaksAndBeforeOverflowingWords)
         {"a\nb c", 480, {"a", "b c"}},
         {"one two three", -1, {"one two three"}},
         {"long word here\nx", 90, {"long word", "here", "x"}},
+        // A trailing space neither opens a line of its own nor widens the last one.
+        {"ab cd ", 50, {"ab cd"}},
+        {"ab  cd", 60, {"ab  cd"}},
     };
     for (const Case& c : cases) EXPECT_EQ(rt::wrapText(f, "f", c.text, c.width), c.lines) << c.text;
+}
+
+TEST(TextLayout, CentresALineWithoutItsTrailingSpaces)
+{
+    const FixedFont f;
+    rt::TextCall call;
+    call.text = "ab cd  ";
+    call.x = 300;
+    call.halign = rt::HAlign::Center;
+    for (double width : {-1.0, 480.0}) {
+        call.width = width;
+        const auto lines = rt::layoutText(f, call);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_DOUBLE_EQ(lines[0].x, 275) << width;
+        EXPECT_DOUBLE_EQ(lines[0].width, 50) << width;
+    }
 }
 
 TEST(TextLayout, PlacesTheBlockByItsAlignment)

@@ -22,7 +22,10 @@ std::vector<std::string> wrapText(const FontMetrics& metrics, std::string_view f
                 std::size_t space = paragraph.find(' ', pos);
                 if (space == std::string_view::npos) space = paragraph.size();
                 const std::string_view word = paragraph.substr(pos, space - pos);
-                if (!lineHasWord) {
+                if (word.empty() && lineHasWord) {
+                    // A space never starts a line; trailing ones are left out when placing.
+                    if (space < paragraph.size()) line += ' ';
+                } else if (!lineHasWord) {
                     line = word;
                     lineHasWord = true;
                 } else {
@@ -45,7 +48,7 @@ std::vector<std::string> wrapText(const FontMetrics& metrics, std::string_view f
 
 std::vector<PlacedLine> layoutText(const FontMetrics& metrics, const TextCall& call)
 {
-    const std::vector<std::string> lines = wrapText(metrics, call.font, call.text, call.width);
+    std::vector<std::string> lines = wrapText(metrics, call.font, call.text, call.width);
     const double lineHeight = metrics.lineHeight(call.font);
     const double spacing = call.lineSpacing < 0 ? lineHeight : call.lineSpacing;
     const double blockHeight = spacing * static_cast<double>(lines.size() - 1) + lineHeight;
@@ -56,11 +59,13 @@ std::vector<PlacedLine> layoutText(const FontMetrics& metrics, const TextCall& c
     std::vector<PlacedLine> placed;
     placed.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const double w = metrics.width(call.font, lines[i]);
+        std::string& line = lines[i];
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        const double w = metrics.width(call.font, line);
         double left = call.x;
         if (call.halign == HAlign::Center) left -= w / 2;
         else if (call.halign == HAlign::Right) left -= w;
-        placed.push_back({lines[i], left, top + spacing * static_cast<double>(i), w});
+        placed.push_back({std::move(line), left, top + spacing * static_cast<double>(i), w});
     }
     return placed;
 }
