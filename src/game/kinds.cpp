@@ -25,6 +25,7 @@
 #include "flight/yellowstar.hpp"
 #include "menu/menu_kinds.hpp"
 #include "settings/settings_kinds.hpp"
+#include "shop/shop_kinds.hpp"
 #include "tutorial/tutorial.hpp"
 
 #include <initializer_list>
@@ -102,8 +103,9 @@ void registerKinds(rt::KindRegistry& k)
     // The tutorial.
     tutorial::registerKinds(k);
 
-    // The settings screen.
+    // The settings screen, the shop and the roulette.
     settings::registerKinds(k);
+    shop::registerKinds(k);
 }
 
 }  // namespace game

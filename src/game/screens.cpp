@@ -24,6 +24,7 @@ void addScreens(rt::Runtime& r)
     tutorial::addScreen(r);
     // Controllers that draw a backdrop stand behind their buttons.
     r.addScreen({"roomsetting", {{"controller_setting", 300, 600, 0}}});
+    r.addScreen({"magaz", {{"controlmagaz", 300, 600, 0}}});
 }
 
 }  // namespace game
