@@ -9,7 +9,6 @@ void addScreens(rt::Runtime& r)
 {
     r.addScreen({core::kSplashScreen, {{"kontr", 0, 0, 0}}});
     r.addScreen({core::kCounterLoadScreen, {{"controller4", 0, 0, 0}}});
-    // A kind not registered yet (the roulette's controlbonus) is left out.
     r.addScreen({core::kMenuScreen,
                  {{"controlmenu", 0, 0, -2}, {"fondviz", 0, 0, 0}, {"controlbonus", 0, 0, 0}, {"loadingbig", 300, 600, -8}}});
     // The astronaut first: the hazard spawner reads its position on creation.
@@ -25,6 +24,7 @@ void addScreens(rt::Runtime& r)
     // Controllers that draw a backdrop stand behind their buttons.
     r.addScreen({"roomsetting", {{"controller_setting", 300, 600, 0}}});
     r.addScreen({"magaz", {{"controlmagaz", 300, 600, 0}}});
+    r.addScreen({"ruletkaroom", {{"controlrulet", 300, 600, 0}, {"objRuletka", 300, 600, -1}}});
 }
 
 }  // namespace game

@@ -1,9 +1,14 @@
 #include "shop/shop_kinds.hpp"
 
+#include "shop/bonusbutton.hpp"
+#include "shop/buttonpopitka.hpp"
 #include "shop/cena.hpp"
 #include "shop/controlmagaz.hpp"
+#include "shop/controlrulet.hpp"
 #include "shop/exit_button1.hpp"
+#include "shop/gorulet.hpp"
 #include "shop/info.hpp"
+#include "shop/objRuletka.hpp"
 
 namespace shop {
 
@@ -19,6 +24,13 @@ void registerKinds(rt::KindRegistry& k)
     k.add<cena3>("cena3");
     k.add<cena4>("cena4");
     k.add<exit_button1>("exit_button1");
+
+    k.add<bonusbutton>("bonusbutton");
+    k.add<controlbonus>("controlbonus");
+    k.add<controlrulet>("controlrulet");
+    k.add<objRuletka>("objRuletka");
+    k.add<gorulet>("gorulet");
+    k.add<buttonpopitka>("buttonpopitka");
 }
 
 }  // namespace shop
