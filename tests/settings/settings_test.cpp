@@ -3,6 +3,13 @@
 // the exit's save, read back by a level that follows the saved sound flag.
 #include "shop/screen_run.hpp"
 
+#include "core/boot.hpp"
+#include "core/game_entity.hpp"
+#include "core/quit_save.hpp"
+#include "core/saves.hpp"
+#include "game/game.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/looks.hpp"
 #include "platform/storage/ini_store.hpp"
 
 #include <gtest/gtest.h>
@@ -243,6 +250,32 @@ TEST(Settings, SoundSwitchedOffSilencesTheNextLevelsJetAndHitsButNotTheMusic)
     EXPECT_EQ(run.dumps()[0]["globals"]["zvuk"], 0);
     EXPECT_LT(num(fieldsOf(run.dumps()[0], "astronavt")["hp"]), 5);
     EXPECT_TRUE(soundCalls(run).empty());
+}
+
+TEST(Settings, AGameClosedOnTheSettingsScreenKeepsTheSettingsInForce)
+{
+    std::string error;
+    auto looks = rt::LookTable::load(std::filesystem::path(JETFALL_ASSETS_DIR) / "looks.toml", &error);
+    ASSERT_TRUE(looks) << error;
+    const auto dir = testsupport::freshDir();
+    rt::IniStore store(dir);
+    rt::RecordedAudio audio;
+    core::GameState state;
+    core::bootProfile(state.g, store);
+    rt::Runtime runtime(rt::Services{&*looks, nullptr, &audio, &store, nullptr}, 1);
+    runtime.user = &state;
+    game::registerKinds(runtime.kinds());
+    game::addScreens(runtime);
+    ASSERT_TRUE(runtime.start("roomsetting"));
+    // A tap on the music switch, then the window closes without the exit.
+    runtime.step({true, kButtonX, kMusicY});
+    runtime.step({false, kButtonX, kMusicY});
+    ASSERT_EQ(state.g.muz, 0);
+    core::quitSave(runtime);
+    core::Profile back;
+    back.setDefaults();
+    core::loadStars(back, store);
+    EXPECT_EQ(back.muz, 0);
 }
 
 }  // namespace

@@ -149,4 +149,6 @@ def sprbuttcolor(s):
         s.path(poly_d(ring_sector_pts(c, c, 76, 90, a0, a0 + 360 / n - 6, 10)), fill=col, fill_opacity=0.9)
     dish = s.radial(c - 20, c - 24, 90, [(0, "#3a2e78"), (1, BG0)])
     s.circle(c, c, 72, fill=dish, stroke=OUT, stroke_width=4)
+    # a pale halo, so that the darker flash colours still stand out on the dish
+    s.glow(c, c, 68, "#dcd6ff", 0.55, mid=0.55)
     s.circle(c, c, 66, fill="none", stroke="#ffffff", stroke_width=2, stroke_opacity=0.15)
