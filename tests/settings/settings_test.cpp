@@ -101,6 +101,29 @@ TEST(Settings, FloatingAstronautCirclesItsOvalAndStartsTheMusicOnlyWhenOn)
     EXPECT_TRUE(soundCalls(silent).empty());
 }
 
+TEST(Settings, FromTheMenuTheMusicPlaysOnWithoutARestartAndBack)
+{
+    // The menu's astronaut starts the music; the settings' one finds it playing.
+    const auto on = Screen("menu").play("wait 45\ntap 495 925\nwait 1\ndump\nwait 10\n" + click(kExitX, kExitY) +
+                                        "wait 1\ndump\nsounds\n");
+    EXPECT_EQ(on.dumps()[0]["room"], "roomsetting");
+    EXPECT_EQ(on.dumps()[1]["room"], "menu");
+    const auto calls = soundCalls(on);
+    EXPECT_EQ(countOp(calls, "loop", "fon1"), 1);
+    EXPECT_EQ(countOp(calls, "stop", "fon1"), 0);
+
+    // With the music off nothing plays until the switch turns it on; it then plays on
+    // back on the menu.
+    const auto off = Screen("menu", {"muz=0"})
+                         .play("wait 45\ntap 495 925\nwait 10\nsounds\n" + click(kButtonX, kMusicY) + "sounds\n" +
+                               click(kExitX, kExitY) + "wait 60\nsounds\ndump\n");
+    EXPECT_TRUE(off.sounds()[0]["sounds"].empty());
+    EXPECT_EQ(countOp(soundCalls(off), "loop", "fon1"), 1);
+    EXPECT_EQ(off.sounds()[1]["sounds"].size(), 1u);
+    EXPECT_TRUE(off.sounds()[2]["sounds"].empty());
+    EXPECT_EQ(off.dumps()[0]["globals"]["muz"], 1);
+}
+
 TEST(Settings, MusicSwitchStopsAndStartsTheTrackAndRestsFiveFrames)
 {
     // Releases at frames 2 and 7, 5 frames apart, both switch; a third at frame 11 does not.
