@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace screentest;
@@ -341,6 +342,7 @@ TEST(RouletteButton, LivesWhileFiveLevelsAreBankedAndTheBadgeCapsTheCount)
         // Turning clockwise a degree a frame; the badge's frames advance 0.3 a frame.
         EXPECT_EQ(num(buttons[0]["angle"]) - num(entityOf(d[0], "bonusbutton")["angle"]), -30);
         EXPECT_EQ(buttons[0]["depth"], -4);
+        EXPECT_NEAR(num(entityOf(d[1], "controlbonus")["frame"]), std::fmod(32 * 0.3, 4), 1e-9);
     }
 
     // Once the count is not 5 the button removes itself; a press opens the roulette at once.
