@@ -1,6 +1,14 @@
 // An entity of a screen: a kind's handlers plus the state the runtime moves and draws.
 //
 // The frame, every frame, over all entities of the screen, in this order:
+//   0. replies: the HTTP replies, then the dialog replies, that came in since the last
+//      frame, each in the order it came, each to every entity's httpReply() or
+//      dialogReply() (every entity sees every reply; each keeps to its own handles).
+//      While a dialog holds the screen, the pointer goes to the dialog first (so a
+//      dialog closed by this frame's pointer replies in this frame) and the entities
+//      see the pointer lifted where it last was: a press in progress ends with a
+//      release, and no new press reaches them until the finger has lifted once the
+//      dialog is gone.
 //   1. timers: every armed timer of the screen counts down by one; then those that
 //      reached zero run timer(i), entity by entity in creation order, in index order.
 //      A timer set to k fires k frames later, once, unless set again before: one that
@@ -34,7 +42,9 @@
 //   dropped, no further handler of it runs and look-ups no longer find it.
 // - Touch and contact handlers of an entity run only while it has a shape (its look's).
 #pragma once
+#include "platform/dialogs/dialogs.hpp"
 #include "platform/draw/canvas.hpp"
+#include "platform/net/http.hpp"
 #include "platform/runtime/shape.hpp"
 
 #include <array>
@@ -70,6 +80,8 @@ public:
     virtual void contact(Entity& other) {}
     // The Back key: true when this entity took it as its screen's way back.
     virtual bool back() { return false; }
+    virtual void httpReply(const HttpReply& reply) {}
+    virtual void dialogReply(const DialogReply& reply) {}
     virtual void draw(Canvas& canvas) { drawSelf(canvas); }
     // The kind's own fields, by their names.
     virtual void fields(FieldVisitor& visitor) {}

@@ -46,15 +46,24 @@ void Runtime::step(const PointerInput& input)
     ++frame_;
     Room& r = *room_;
 
-    touch_.pressed = input.down && !wasDown_;
-    touch_.released = !input.down && wasDown_;
-    touch_.held = input.down;
-    wasDown_ = input.down;
-    touch_.viewX = input.x;
-    touch_.viewY = input.y;
-    touch_.x = input.x + r.viewX - kViewWidth / 2;
-    touch_.y = input.y + r.viewY - kViewHeight / 2;
+    PointerInput game = input;
+    if (services_.dialogs && services_.dialogs->holdsScreen()) {
+        services_.dialogs->pointer(input);
+        pointerHeld_ = true;
+    }
+    // A finger that was on a dialog stays the dialog's until it lifts.
+    if (pointerHeld_ && !input.down && !(services_.dialogs && services_.dialogs->holdsScreen())) pointerHeld_ = false;
+    if (pointerHeld_) game = {false, touch_.viewX, touch_.viewY};
+    touch_.pressed = game.down && !wasDown_;
+    touch_.released = !game.down && wasDown_;
+    touch_.held = game.down;
+    wasDown_ = game.down;
+    touch_.viewX = game.x;
+    touch_.viewY = game.y;
+    touch_.x = game.x + r.viewX - kViewWidth / 2;
+    touch_.y = game.y + r.viewY - kViewHeight / 2;
 
+    runReplies(r);
     runTimers(r);
     runTouch(r);
     runBack(r);
@@ -81,6 +90,30 @@ void Runtime::runBack(Room& r)
     for (std::size_t i = r.entities_.size(); i-- > 0;) {
         Entity* e = r.entities_[i].get();
         if (!e->removed_ && e->back()) return;
+    }
+}
+
+void Runtime::runReplies(Room& r)
+{
+    httpReplies_.clear();
+    dialogReplies_.clear();
+    if (services_.http) services_.http->poll(httpReplies_);
+    if (services_.dialogs) services_.dialogs->poll(dialogReplies_);
+    if (httpReplies_.empty() && dialogReplies_.empty()) return;
+    // Entities made by a reply's handler see the replies after it.
+    for (const HttpReply& reply : httpReplies_) {
+        const std::size_t n = r.entities_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Entity* e = r.entities_[i].get();
+            if (!e->removed_) e->httpReply(reply);
+        }
+    }
+    for (const DialogReply& reply : dialogReplies_) {
+        const std::size_t n = r.entities_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Entity* e = r.entities_[i].get();
+            if (!e->removed_) e->dialogReply(reply);
+        }
     }
 }
 
@@ -323,6 +356,7 @@ void Runtime::runDraw(Room& r)
     if (!r.background.empty()) canvas_.background(r.background);
     for (Entity* e : order_)
         if (!e->removed_) e->draw(canvas_);
+    if (services_.dialogs) services_.dialogs->drawOver(canvas_, r.viewX, r.viewY);
 }
 
 }  // namespace rt

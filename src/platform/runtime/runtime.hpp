@@ -24,6 +24,8 @@ class FontMetrics;
 class Audio;
 class IniStore;
 class RewardedVideo;
+class HttpClient;
+class Dialogs;
 
 struct Services {
     const LookTable* looks = nullptr;
@@ -32,6 +34,8 @@ struct Services {
     IniStore* storage = nullptr;
     RewardedVideo* video = nullptr;
     std::ostream* log = nullptr;  // refused screen switches; none when null
+    HttpClient* http = nullptr;    // none: no request is ever answered
+    Dialogs* dialogs = nullptr;    // none: no dialog is ever answered
 };
 
 struct Placement {
@@ -89,6 +93,7 @@ public:
 
 private:
     void enter(const ScreenDef& screen);
+    void runReplies(Room& room);
     void runTimers(Room& room);
     void runTouch(Room& room);
     void runBack(Room& room);
@@ -109,6 +114,7 @@ private:
     bool backPending_ = false;
     bool closing_ = false;
     std::set<std::string, std::less<>> refused_;
+    bool pointerHeld_ = false;  // the pointer belongs to a dialog until it lifts
     std::uint64_t frame_ = 0;
     double drawnViewX_ = kViewWidth / 2, drawnViewY_ = kViewHeight / 2;
     std::uint64_t nextId_ = 1;
@@ -130,6 +136,8 @@ private:
     std::vector<std::uint32_t> cellStart_, cellFill_, cellItems_;
     std::vector<double> extents_;
     std::vector<Entity*> order_;
+    std::vector<HttpReply> httpReplies_;
+    std::vector<DialogReply> dialogReplies_;
 
     friend class Room;
 };
