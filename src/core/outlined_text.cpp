@@ -1,17 +1,20 @@
 #include "core/outlined_text.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace core {
 
 std::string numberText(double value)
 {
-    char buf[64];
+    // to_chars, unlike printf, ignores the process's locale: a Russian numeric
+    // locale would write 123,46, on screen and in the score sent to the server.
+    char buf[400];
     if (!std::isfinite(value)) return "0";
-    if (value == std::floor(value)) std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
-    else std::snprintf(buf, sizeof buf, "%.2f", value);
-    return buf;
+    const bool whole = value == std::floor(value);
+    if (value == 0) value = 0.0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, whole ? 0 : 2);
+    return std::string(buf, r.ptr);
 }
 
 namespace {
