@@ -45,6 +45,7 @@ GameHost::GameHost(const Options& options, rt::Services services, std::uint64_t 
     : options_(options), runtime_(services, seed)
 {
     runtime_.user = &state_;
+    state_.scoreServer = options.scoreServer;
     game::registerKinds(runtime_.kinds());
     game::addScreens(runtime_);
 }

@@ -9,16 +9,21 @@ namespace app {
 const char* const kUsage =
     "usage: jetfall [--save-dir DIR] [--start SCREEN] [--set NAME=VALUE]... [--seed N]\n"
     "               [--ads available|unavailable] [--assets DIR] [--uncapped]\n"
+    "               [--score-server URL] [--score-ca FILE]\n"
     "       jetfall --headless [the same options] [SCRIPT]\n"
     "\n"
     "Without --headless the game opens its window. --headless plays SCRIPT (a file, or -\n"
     "for standard input) without a window and prints JSON lines; see the README.\n"
     "--uncapped (for measuring) draws without vsync or pacing, one step a frame, and\n"
-    "prints the frame times, the time to the first frame and the peak memory at exit.\n";
+    "prints the frame times, the time to the first frame and the peak memory at exit.\n"
+    "--score-server gives the tournament's score server (default " JETFALL_SCORE_SERVER "),\n"
+    "--score-ca a PEM file of the authorities its certificate is checked against\n"
+    "instead of the system's.\n";
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
 {
     Options o;
+    o.scoreServer = JETFALL_SCORE_SERVER;
     if (const char* env = std::getenv("JETFALL_ASSETS")) o.assets = env;
 #ifdef JETFALL_ASSETS_DIR
     if (o.assets.empty()) o.assets = JETFALL_ASSETS_DIR;
@@ -70,6 +75,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
                 o.adsAvailable = false;
             else
                 return fail("--ads takes available or unavailable");
+        } else if (a == "--score-server") {
+            const char* v = value(a);
+            const std::string_view s = v ? v : "";
+            if (!(s.starts_with("https://") || s.starts_with("http://")) || s.find_first_of(" \t\r\n?#") != s.npos)
+                return fail("--score-server needs an http:// or https:// address");
+            o.scoreServer = std::string(s);
+        } else if (a == "--score-ca") {
+            const char* v = value(a);
+            if (!v) return fail("--score-ca needs a file");
+            o.scoreCa = v;
         } else if (a == "--assets") {
             const char* v = value(a);
             if (!v) return fail("--assets needs a folder");

@@ -20,6 +20,8 @@ struct Options {
     std::filesystem::path assets;
     std::string script;     // a file, "-" for standard input, empty for none
     bool uncapped = false;  // the window without vsync or pacing, for measuring
+    std::string scoreServer;                       // the score server's base address
+    std::optional<std::filesystem::path> scoreCa;  // the authority to trust for it
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);

@@ -4,11 +4,15 @@
 #include "app/json.hpp"
 #include "app/screenshot.hpp"
 #include "core/quit_save.hpp"
+#include "app/dialog_style.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/dialogs/overlay.hpp"
+#include "platform/net/curl_http.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -184,6 +188,25 @@ std::string soundsLine(const rt::Runtime& r, rt::RecordedAudio& audio)
     return j.text();
 }
 
+std::string dialogLine(std::uint64_t frame, const rt::OverlayDialogs::Shown& d)
+{
+    Json j;
+    j.open('{').key("frame").num(static_cast<double>(frame));
+    if (d.asksText) {
+        j.key("dialog").open('{').key("handle").num(static_cast<double>(d.handle)).key("prompt").str(d.prompt);
+        j.key("text").str(d.text).close('}');
+    } else {
+        j.key("message").open('{').key("handle").num(static_cast<double>(d.handle)).key("text").str(d.prompt);
+        j.close('}');
+    }
+    j.close('}');
+    return j.text();
+}
+
+// How long `await` waits for the requests under way, at most: past the client's own
+// time limit, so a request that never gets an answer has failed by then.
+constexpr auto kAwaitLimit = std::chrono::seconds(15);
+
 }  // namespace
 
 int runHeadless(const Options& options, std::istream& script, std::ostream& out, std::ostream& err)
@@ -197,12 +220,16 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
     rt::IniStore store(saveFolder(options));
     rt::RecordedAudio audio;
     rt::SimulatedVideo video(options.adsAvailable, 0);
+    rt::CurlHttp http({options.scoreCa});
+    rt::OverlayDialogs dialogs(dialogStyle());
     rt::Services services;
     services.looks = &*looks;
     services.audio = &audio;
     services.storage = &store;
     services.video = &video;
     services.log = &err;
+    services.http = &http;
+    services.dialogs = &dialogs;
     GameHost host(options, services, options.seed.value_or(1));
     if (!host.start(&error)) {
         err << "jetfall: " << error << "\n";
@@ -211,6 +238,8 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
     rt::Runtime& r = host.runtime();
     rt::PointerInput pointer;
     std::optional<Screenshots> shots;
+    // A dialog opened while a frame runs belongs to that frame.
+    dialogs.onOpen = [&](const rt::OverlayDialogs::Shown& d) { out << dialogLine(r.frame(), d) << std::endl; };
 
     auto step = [&] {
         if (r.closing()) return;
@@ -257,7 +286,9 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
             }
         } else if (cmd == "key") {
             if (!args(1) || t[1].text != "back") return bad("key takes back");
-            r.back();
+            // A dialog in front takes it as its cancel, as in the window.
+            if (dialogs.holdsScreen()) dialogs.key(rt::TextKey::Escape);
+            else r.back();
         } else if (cmd == "set") {
             if (!args(2)) return bad("set takes NAME VALUE");
             if (!host.setGlobal(t[1].text, t[2].text, t[2].quoted)) return bad("cannot set " + t[1].text);
@@ -304,7 +335,16 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
         } else if (cmd == "answer") {
             if (t.size() < 2 || (t[1].text == "ok" ? !args(2) : t[1].text == "cancel" ? !args(1) : true))
                 return bad("answer takes ok \"TEXT\" or cancel");
-            // No screen opens a text dialog yet; an answer with none open changes nothing.
+            // An answer with no dialog open changes nothing.
+            dialogs.answer(t[1].text == "ok", t.size() > 2 ? t[2].text : "");
+        } else if (cmd == "await") {
+            if (!args(0)) return bad("await takes nothing");
+            // The frames stay the same however fast the server answers: the wait is
+            // outside the game's time, and every reply comes in the one frame after it.
+            if (http.pending() > 0) {
+                http.settle(kAwaitLimit);
+                step();
+            }
         } else {
             return bad("unknown command " + cmd);
         }

@@ -1,9 +1,11 @@
 #include "app/window_app.hpp"
 
+#include "app/dialog_style.hpp"
 #include "app/fonts.hpp"
 #include "app/game_host.hpp"
 #include "core/quit_save.hpp"
 #include "core/sounds.hpp"
+#include "platform/net/curl_http.hpp"
 #include "platform/sdl/backend.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
@@ -25,20 +27,32 @@ constexpr double kVideoSeconds = 4.0;
 
 class Host final : public rt::sdl::WindowHost {
 public:
-    Host(GameHost& game, std::function<void()> shown) : game_(game), shown_(std::move(shown)) {}
+    Host(GameHost& game, rt::OverlayDialogs& dialogs, std::function<void()> shown)
+        : game_(game), dialogs_(dialogs), shown_(std::move(shown))
+    {
+    }
     void step(const rt::PointerInput& pointer) override { game_.runtime().step(pointer); }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
     rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
     void suspend() override { core::quitSave(game_.runtime()); }
-    void back() override { game_.runtime().back(); }
+    // A dialog in front takes the Back key as its cancel.
+    void back() override
+    {
+        if (dialogs_.holdsScreen()) dialogs_.key(rt::TextKey::Escape);
+        else game_.runtime().back();
+    }
     bool closing() const override { return game_.runtime().closing(); }
     void shown() override
     {
         if (shown_) std::exchange(shown_, nullptr)();
     }
+    bool wantsText() const override { return dialogs_.front() && dialogs_.front()->asksText; }
+    void text(std::string_view utf8) override { dialogs_.type(utf8); }
+    void textKey(rt::TextKey key) override { dialogs_.key(key); }
 
 private:
     GameHost& game_;
+    rt::OverlayDialogs& dialogs_;
     std::function<void()> shown_;
 };
 
@@ -92,6 +106,8 @@ int runWindow(const Options& options)
 
     rt::SimulatedVideo video(options.adsAvailable, kVideoSeconds);
     rt::IniStore store(saveFolder(options));
+    rt::CurlHttp http({options.scoreCa});
+    rt::OverlayDialogs dialogs(dialogStyle(), fonts.get());
     rt::Services services;
     services.looks = &*looks;
     services.fonts = fonts.get();
@@ -99,13 +115,15 @@ int runWindow(const Options& options)
     services.storage = &store;
     services.video = &video;
     services.log = &std::cerr;
+    services.http = &http;
+    services.dialogs = &dialogs;
 
     GameHost game(options, services, options.seed.value_or(std::random_device{}()));
     if (!game.start(&error)) {
         std::cerr << "jetfall: " << error << "\n";
         return 1;
     }
-    Host host(game, openAudio);
+    Host host(game, dialogs, openAudio);
     window->run(host, painter, &video, &audio);
     // The mixer goes before the stand-in that forwards to it.
     audio.attach(nullptr);

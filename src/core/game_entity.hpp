@@ -3,6 +3,8 @@
 #pragma once
 #include "core/profile.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/dialogs/dialogs.hpp"
+#include "platform/net/http.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
@@ -14,6 +16,8 @@ namespace core {
 // What the runtime's user pointer holds: the profile that lives from launch to exit.
 struct GameState {
     Profile g;
+    // The score server's base address ("https://host/"), the paths go under it.
+    std::string scoreServer;
 };
 
 class GameEntity : public rt::Entity {
@@ -22,6 +26,10 @@ protected:
     rt::IniStore& store() const { return *runtime().services().storage; }
     rt::Audio& audio() const { return *runtime().services().audio; }
     rt::RewardedVideo& video() const { return *runtime().services().video; }
+    // Null where the game runs without them (some tests).
+    rt::HttpClient* http() const { return runtime().services().http; }
+    rt::Dialogs* dialogs() const { return runtime().services().dialogs; }
+    const std::string& scoreServer() const { return static_cast<GameState*>(runtime().user)->scoreServer; }
     rt::Random& random() const { return runtime().random(); }
     const rt::Touch& touch() const { return runtime().touch(); }
     void goTo(std::string_view screen) const { runtime().goTo(screen); }

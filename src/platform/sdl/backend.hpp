@@ -3,6 +3,7 @@
 // Nothing outside src/platform/sdl includes SDL; this header only names its types.
 #pragma once
 #include "platform/audio/audio.hpp"
+#include "platform/dialogs/overlay.hpp"
 #include "platform/draw/canvas.hpp"
 #include "platform/draw/text_layout.hpp"
 #include "platform/looks.hpp"
@@ -132,6 +133,14 @@ public:
     virtual bool closing() const { return false; }  // the game asked to close
     // The first frame is on screen: the moment to start what could wait for it.
     virtual void shown() {}
+    // While true, a text field is in front: the window takes text input (the system's
+    // input methods, the phone's on-screen keyboard) and hands it to text().
+    virtual bool wantsText() const { return false; }
+    // Typed or pasted UTF-8 text.
+    virtual void text(std::string_view utf8) {}
+    // Backspace and Enter, whether or not text is wanted (Escape and the phone's Back
+    // key come as back(): a dialog in front takes them as its cancel).
+    virtual void textKey(TextKey key) {}
 };
 
 struct WindowConfig {

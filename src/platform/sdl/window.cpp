@@ -90,6 +90,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
         if (error) *error = std::string("renderer: ") + SDL_GetError();
         return nullptr;
     }
+    // Text input is on only while a text field is in front, so a phone shows its
+    // keyboard only then.
+    SDL_StopTextInput();
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(impl->renderer, &info) == 0) impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -178,12 +181,6 @@ struct Window::Loop::State {
                         break;
                 }
                 break;
-            case SDL_KEYDOWN:
-                // Escape on the desktop, the Back key on a phone.
-                if (!e.key.repeat &&
-                    (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
-                    host.back();
-                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -200,6 +197,27 @@ struct Window::Loop::State {
                 double x = e.motion.x, y = e.motion.y;
                 w.toOutput(x, y);
                 move(x, y);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (textOn) host.text(e.text.text);
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keycode k = e.key.keysym.sym;
+                const Uint16 mod = e.key.keysym.mod;
+                if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+                    // Escape on the desktop, the Back key on a phone.
+                    if (!e.key.repeat) host.back();
+                } else if (k == SDLK_BACKSPACE) {
+                    host.textKey(TextKey::Backspace);
+                } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+                    host.textKey(TextKey::Enter);
+                } else if (textOn && ((k == SDLK_v && (mod & KMOD_CTRL)) || (k == SDLK_INSERT && (mod & KMOD_SHIFT)))) {
+                    if (char* clip = SDL_GetClipboardText()) {
+                        host.text(clip);
+                        SDL_free(clip);
+                    }
+                }
                 break;
             }
             case SDL_FINGERDOWN:
@@ -298,6 +316,11 @@ struct Window::Loop::State {
         if (quit) return false;
         // Taps made while the video is up are the video's, even if it closes on the first.
         if (video && video->showing()) videoShown = true;
+        if (host.wantsText() != textOn) {
+            textOn = !textOn;
+            if (textOn) SDL_StartTextInput();
+            else SDL_StopTextInput();
+        }
         SDL_Event e;
         if (suspended && !paced && SDL_WaitEventTimeout(&e, 100)) handle(e);
         while (SDL_PollEvent(&e)) handle(e);
@@ -399,6 +422,7 @@ struct Window::Loop::State {
     SDL_FingerID finger = 0;
     bool videoShown = false, videoPaused = false;
     bool repaint = false;
+    bool textOn = false;  // SDL text input is on: a text field is in front
     double freq = 1, prev = 0;
     double backlog = kStep;  // the first frame is stepped before it is shown
     bool throttle = true;
