@@ -1,20 +1,16 @@
-// The game-over revive button: after a rewarded video the astronaut lives again where
-// it lay, once per run. It acts on the press; it shows its unavailable look while no
-// video can be shown.
+// The campaign's game-over revive button, under the game-over picture.
 #pragma once
-#include "core/game_entity.hpp"
+#include "flight/revive_button.hpp"
 
 namespace flight {
 
-class button_vozr1 final : public core::GameEntity {
+class button_vozr1 final : public ReviveButton {
 public:
     static constexpr double kDx = 0, kDy = 300;  // from the view centre
+    button_vozr1() : ReviveButton(kDx, kDy) {}
 
-    void create() override;
-    void frame() override;
-    void press() override;
-    void release() override;
-    void leave() override;
+private:
+    void revived() override;
 };
 
 }  // namespace flight
