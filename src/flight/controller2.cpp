@@ -57,15 +57,22 @@ void controller2::draw(rt::Canvas& c)
 {
     const astronavt* hero = find<astronavt>();
     if (!hero || hero->hp >= 1) return;
+    drawRunFigures(c, viewX(), viewY(), *hero, g().popitka);
+}
+
+void drawRunFigures(rt::Canvas& c, double vx, double vy, const astronavt& hero, double popitka,
+                    std::string_view fourth)
+{
     const rt::Colour remembered = c.colour();
     c.setFont("font01");
     c.setHAlign(rt::HAlign::Left);
     c.setVAlign(rt::VAlign::Middle);
     c.setColour(core::kYellow);
     c.setAlpha(1);
-    c.text(viewX(), viewY() - 470, "кликов: " + core::numberText(hero->klick));
-    c.text(viewX(), viewY() - 370, "секунд: " + core::numberText(hero->sek));
-    c.text(viewX(), viewY() - 270, "попыток: " + core::numberText(g().popitka));
+    c.text(vx, vy - 470, "кликов: " + core::numberText(hero.klick));
+    c.text(vx, vy - 370, "секунд: " + core::numberText(hero.sek));
+    c.text(vx, vy - 270, "попыток: " + core::numberText(popitka));
+    if (!fourth.empty()) c.text(vx, vy - 170, fourth);
     c.setColour(remembered);
 }
 

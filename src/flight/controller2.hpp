@@ -4,7 +4,17 @@
 #pragma once
 #include "core/game_entity.hpp"
 
+#include <string_view>
+
 namespace flight {
+
+class astronavt;
+
+// The figures of a lost run in yellow, left-aligned on the view's vertical centre line:
+// clicks, seconds and attempts at the view centre's y - 470, - 370 and - 270, and a
+// fourth line, when given, at - 170.
+void drawRunFigures(rt::Canvas& c, double vx, double vy, const astronavt& hero, double popitka,
+                    std::string_view fourth = {});
 
 class controller2 final : public core::GameEntity {
 public:
