@@ -5,9 +5,11 @@
 #include "app/screenshot.hpp"
 #include "core/quit_save.hpp"
 #include "app/dialog_style.hpp"
+#include "app/fonts.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/dialogs/overlay.hpp"
 #include "platform/net/curl_http.hpp"
+#include "platform/sdl/backend.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 
@@ -221,8 +223,12 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
     rt::RecordedAudio audio;
     rt::SimulatedVideo video(options.adsAvailable, 0);
     rt::CurlHttp http({options.scoreCa});
-    rt::OverlayDialogs dialogs(dialogStyle());
+    // Texts that must fit a width are measured as the window measures them.
+    std::unique_ptr<rt::sdl::TtfFonts> metrics;
+    if (rt::sdl::initHeadless(&error)) metrics = rt::sdl::TtfFonts::open(fontSpecs(), &error);
+    rt::OverlayDialogs dialogs(dialogStyle(), metrics.get());
     rt::Services services;
+    services.fonts = metrics.get();
     services.looks = &*looks;
     services.audio = &audio;
     services.storage = &store;

@@ -18,18 +18,20 @@ struct GameState {
     Profile g;
     // The score server's base address ("https://host/"), the paths go under it.
     std::string scoreServer;
+    // The score upload whose reply is still awaited, on whichever screen it comes.
+    rt::Handle upload = 0;
 };
 
 class GameEntity : public rt::Entity {
 protected:
     Profile& g() const { return static_cast<GameState*>(runtime().user)->g; }
+    GameState& state() const { return *static_cast<GameState*>(runtime().user); }
     rt::IniStore& store() const { return *runtime().services().storage; }
     rt::Audio& audio() const { return *runtime().services().audio; }
     rt::RewardedVideo& video() const { return *runtime().services().video; }
     // Null where the game runs without them (some tests).
     rt::HttpClient* http() const { return runtime().services().http; }
     rt::Dialogs* dialogs() const { return runtime().services().dialogs; }
-    const std::string& scoreServer() const { return static_cast<GameState*>(runtime().user)->scoreServer; }
     rt::Random& random() const { return runtime().random(); }
     const rt::Touch& touch() const { return runtime().touch(); }
     void goTo(std::string_view screen) const { runtime().goTo(screen); }

@@ -52,6 +52,7 @@ void Profile::fields(rt::FieldVisitor& v)
     v.field("kolvostar", kolvostar);
     v.field("schet", schet);
     v.field("ssshit", ssshit);
+    v.field("schetturnir", schetturnir);
     v.field("smeshenie", smeshenie);
     v.field("ok", ok);
     v.field("blok", blok);

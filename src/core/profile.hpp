@@ -26,6 +26,7 @@ struct Profile {
     // Never saved.
     double lokacia = 0, rulpop = 0, hp1 = 0, turnir = 0, zast = 0;
     double lvl = 0, kolvostar = 0, schet = 0, ssshit = 0;
+    double schetturnir = 0;  // the tournament run's score, taken when the astronaut is lost
     // Globals of single screens.
     double smeshenie = 0, ok = 0, blok = 0, sdvig = 0, nazatie = 0;
     double bon = 0, zamedl = 1;

@@ -26,6 +26,7 @@
 #include "menu/menu_kinds.hpp"
 #include "settings/settings_kinds.hpp"
 #include "shop/shop_kinds.hpp"
+#include "tournament/tournament_screens.hpp"
 #include "tutorial/tutorial.hpp"
 
 #include <initializer_list>
@@ -106,6 +107,8 @@ void registerKinds(rt::KindRegistry& k)
     // The settings screen, the shop and the roulette.
     settings::registerKinds(k);
     shop::registerKinds(k);
+    // The tournament.
+    tournament::registerKinds(k);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Every screen by name with the entities that stand on it from its start.
 #include "core/boot.hpp"
 #include "game/game.hpp"
+#include "tournament/tournament_screens.hpp"
 #include "tutorial/tutorial.hpp"
 
 namespace game {
@@ -25,6 +26,7 @@ void addScreens(rt::Runtime& r)
     r.addScreen({"roomsetting", {{"controller_setting", 300, 600, 0}}});
     r.addScreen({"magaz", {{"controlmagaz", 300, 600, 0}}});
     r.addScreen({"ruletkaroom", {{"controlrulet", 300, 600, 0}, {"objRuletka", 300, 600, -1}}});
+    tournament::addScreens(r);
 }
 
 }  // namespace game

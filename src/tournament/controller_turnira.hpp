@@ -1,0 +1,34 @@
+// The tournament menu: its backdrop, the name frame with the player's nickname, the
+// leaderboard, and the tournament, play and exit buttons.
+#pragma once
+#include "core/button.hpp"
+
+#include <string>
+
+namespace tournament {
+
+class controller_turnira final : public core::GameEntity {
+public:
+    void create() override;
+    void draw(rt::Canvas& canvas) override;
+    void httpReply(const rt::HttpReply& reply) override;
+
+    // Where the menu's parts stand on the screen.
+    static constexpr double kFrameY = 110;
+    static constexpr double kPlayX = 300, kPlayY = 985;
+    static constexpr double kTurnirX = 495, kExitX = 105, kSideY = 1085;
+
+private:
+    std::string name_;  // the nickname as it fits its frame
+};
+
+// Starts a tournament run, with a free shield, on a release that ends a press on it.
+class play_buttonturnir final : public core::Button {
+public:
+    play_buttonturnir() : Button("play_button_spr", "play_button_spr1", Acts::AfterOwnPress) {}
+
+private:
+    void act() override;
+};
+
+}  // namespace tournament

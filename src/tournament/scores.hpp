@@ -1,0 +1,34 @@
+// The two requests to the score server: the score upload and the leaderboard, and the
+// splitting of the leaderboard's reply into its pieces.
+#pragma once
+#include "core/game_entity.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tournament {
+
+// The address of a path under the server's base address.
+std::string serverUrl(std::string_view base, std::string_view path);
+
+// POSTs the score to sendscore.php with the keys player, score and email, each value
+// percent-encoded from its UTF-8 bytes, the score as on screen. The handle of the
+// request (0 without a client).
+rt::Handle upload_record(rt::HttpClient* http, std::string_view base, std::string_view player, double score,
+                         std::string_view email);
+
+// The pieces of text between the separators (a final separator is optional); no list
+// when either is empty.
+std::optional<std::vector<std::string>> splitter(std::string_view separator, std::string_view text);
+
+// What the reply to the awaited upload tells: the server refuses a nickname that is
+// another e-mail's for good, so the player is told and registers again on the next
+// press of the tournament button. Any other reply, or failure, is not noticed.
+void uploadReplied(core::GameState& state, rt::Dialogs* dialogs, rt::IniStore& store, const rt::HttpReply& reply);
+
+inline constexpr const char* kNameTaken =
+    "Этот ник уже занят другим игроком. Нажмите кнопку турнира и выберите другой ник";
+
+}  // namespace tournament
