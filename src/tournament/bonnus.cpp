@@ -70,7 +70,9 @@ void ParkingPickup::frame()
         destroy();
         return;
     }
-    if (aktiv > 0 && g().bon == bonus_.running) {
+    // Only a taken pickup counts: a falling one would drain while another of its kind
+    // runs, and its end would cut that one short.
+    if (stop == 1 && aktiv > 0 && g().bon == bonus_.running) {
         aktiv -= 1;
         counted();
     }

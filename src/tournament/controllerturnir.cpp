@@ -52,7 +52,8 @@ void controllerturnir::raiseGameOver()
         g = 0;
     }
     const flight::astronavt* a = find<flight::astronavt>();
-    if (a && a->vozroz == 1 && !exists<button_vozr2>()) make<button_vozr2>(vx, vy, -6);
+    if (a && a->vozroz == 1 && !exists<button_vozr2>())
+        make<button_vozr2>(vx + button_vozr2::kDx, vy + button_vozr2::kDy, -6);
 }
 
 void controllerturnir::frame()
