@@ -1,0 +1,238 @@
+// The score upload and the leaderboard against servers on loopback: the real
+// jetfall-scores over HTTPS with a certificate of its own, and canned ones for the
+// replies it never gives (an error page, "Connection error", silence).
+#include "core/outlined_text.hpp"
+#include "support/scenario.hpp"
+#include "support/score_server.hpp"
+#include "tournament/scores.hpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+
+using nlohmann::json;
+using testsupport::CannedServer;
+using testsupport::ScoreServer;
+
+namespace {
+
+// A lost tournament life with the astronaut held 800 (or the given height) above the
+// black hole, the score prompt up, the camera still at (300, 600).
+std::string lostLife(double y = 600)
+{
+    // Written without the process's locale, which one test makes Russian.
+    char h[32];
+    const auto end = std::to_chars(h, h + sizeof h, y).ptr;
+    return "poke astronavt a 1\npoke astronavt rasst 0\npoke astronavt y " + std::string(h, end) +
+           "\npoke objCamera yTo 600\nwait 1\npoke astronavt hp 0\nwait 3\n";
+}
+constexpr const char* kPressYes = "press 210 800\nwait 1\n";
+constexpr const char* kTapYes = "press 210 800\nwait 1\nrelease 210 800\nwait 1\n";
+
+testsupport::Run playOn(const std::vector<std::string>& server, const std::string& start,
+                        const std::vector<std::string>& sets, const std::string& script,
+                        const std::filesystem::path& dir = testsupport::freshDir())
+{
+    std::vector<std::string> args = {"--start", start, "--save-dir", dir.string()};
+    args.insert(args.end(), server.begin(), server.end());
+    for (const auto& s : sets) args.insert(args.end(), {"--set", s});
+    auto run = testsupport::play(args, script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run;
+}
+
+std::vector<std::string> player(const std::string& name, const std::string& email)
+{
+    return {"obuchenie=1", "turnir=1", "registr=0", "nameplayer=" + name, "emailplayer=" + email};
+}
+
+// The leaderboard as the tournament menu draws it: its row texts, or its one message.
+std::vector<std::string> boardTexts(const json& draws)
+{
+    std::vector<std::string> out;
+    for (const auto& d : draws["draws"]) {
+        if (d["type"] != "text" || d["colour"] != 16777215) continue;
+        if (d["font"] == "font4" && d["halign"] == "left" && d["x"] == 55) out.push_back(d["text"]);
+        if (d["text"] == "Загружаем..." || d["text"] == "Упс... Что то пошло не так:(") out.push_back(d["text"]);
+    }
+    return out;
+}
+
+std::vector<std::string> menuBoard(const std::vector<std::string>& server)
+{
+    const auto run = playOn(server, "roomturmenu", {"obuchenie=1"}, "wait 1\nawait\ndraws\n");
+    if (run.draws().empty()) return {};
+    return boardTexts(run.draws().back());
+}
+
+TEST(ScoreUpload, ReachesTheServerAsTypedAndShowsOnTheLeaderboard)
+{
+    ScoreServer server;
+    const std::string name = "A&b=c?d+e %f Жж";
+    playOn(server.gameArgs(), "roomturnir", player(name, "x&y=z?@п.рф"), lostLife(595.5) + kTapYes + "await\n");
+    playOn(server.gameArgs(), "roomturnir", player("Целый", "w@x"), lostLife() + kTapYes + "await\n");
+    EXPECT_EQ(menuBoard(server.gameArgs()), (std::vector<std::string>{"1. " + name + " - 80.45", "2. Целый - 80"}));
+}
+
+TEST(ScoreUpload, SendsTheThreeKeysPercentEncodedInOrder)
+{
+    CannedServer canned(200, "Score saved");
+    playOn({"--score-server", canned.url()}, "roomturnir", player("A&b=c?d+e %f Жж", "x@y.z"),
+           lostLife(595.5) + kTapYes + "await\n");
+    ASSERT_EQ(canned.requests().size(), 1u);
+    EXPECT_EQ(canned.requests()[0],
+              "POST /sendscore.php?player=A%26b%3Dc%3Fd%2Be%20%25f%20%D0%96%D0%B6&score=80.45&email=x%40y.z HTTP/1.1");
+}
+
+TEST(ScoreUpload, OncePerPromptAndOnlyFromAPressOnTheTick)
+{
+    {
+        // Pressed, slid off, pressed again and released on it: one upload.
+        CannedServer canned(200, "Score saved");
+        const auto run = playOn({"--score-server", canned.url()}, "roomturnir", player("Ann", "a@b"),
+                                lostLife() + kPressYes + "move 0 0\nwait 1\nrelease 0 0\nwait 1\n" + kTapYes +
+                                    "await\nwait 12\ndump\n");
+        EXPECT_EQ(canned.requests().size(), 1u);
+        EXPECT_TRUE(testsupport::entitiesOf(run.dumps().back(), "tablrekord").empty());
+    }
+    {
+        // A release on it of a press begun elsewhere closes the prompt and sends nothing.
+        CannedServer canned(200, "Score saved");
+        const auto run = playOn({"--score-server", canned.url()}, "roomturnir", player("Ann", "a@b"),
+                                lostLife() + "press 300 300\nwait 1\nmove 210 800\nwait 1\nrelease 210 800\n"
+                                             "wait 12\nawait\ndump\n");
+        EXPECT_TRUE(canned.requests().empty());
+        EXPECT_TRUE(testsupport::entitiesOf(run.dumps().back(), "tablrekord").empty());
+    }
+}
+
+TEST(ScoreUpload, ANicknameOfAnotherEmailIsRefusedAndRegistrationOpensAgain)
+{
+    ScoreServer server;
+    playOn(server.gameArgs(), "roomturnir", player("Ann", "first@a"), lostLife() + kTapYes + "await\n");
+    const auto dir = testsupport::freshDir();
+    // Leaving the run before the reply comes: the tournament menu still hears it.
+    const auto run = playOn(server.gameArgs(), "roomturnir", player("Ann", "second@b"),
+                            lostLife() + kTapYes + "tap 210 1100\nwait 1\nawait\nwait 1\ndump\n", dir);
+    ASSERT_EQ(run.having("message").size(), 1u);
+    EXPECT_EQ(run.having("message")[0]["message"]["text"], tournament::kNameTaken);
+    EXPECT_EQ(run.dumps().back()["room"], "roomturmenu");
+    EXPECT_EQ(run.dumps().back()["globals"]["registr"], 1);
+    const std::string stars = testsupport::readFile(dir / "stars");
+    EXPECT_NE(stars.find("registr1=1"), std::string::npos) << stars;
+}
+
+TEST(Leaderboard, RowsAndWhatItShowsForEachReply)
+{
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"rows, a short last group left out", 200, "Ann|120|2026-12-24|Bob|99.5|x|Cut|7",
+         {"1. Ann - 120", "2. Bob - 99.5"}},
+        {"a final bar or none", 200, "Ann|1|x|", {"1. Ann - 1"}},
+        {"empty", 200, "", {}},
+        {"Connection error", 200, "Connection error", {"Упс... Что то пошло не так:("}},
+        {"Connection error and a line break", 200, "Connection error\n", {}},
+        {"an error page", 500, "Ann|1|x|", {"Упс... Что то пошло не так:("}},
+        {"a refusal", 404, "Not found", {"Упс... Что то пошло не так:("}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedServer canned(c.status, c.body);
+        EXPECT_EQ(menuBoard({"--score-server", canned.url()}), c.shown);
+    }
+}
+
+TEST(Leaderboard, LoadsFirstAndFailsWithNoServer)
+{
+    CannedServer silent(200, "", true);
+    const auto waiting =
+        playOn({"--score-server", silent.url()}, "roomturmenu", {"obuchenie=1"}, "wait 30\ndraws\ndump\n");
+    ASSERT_EQ(waiting.draws().size(), 1u);
+    EXPECT_EQ(boardTexts(waiting.draws()[0]), std::vector<std::string>{"Загружаем..."});
+    EXPECT_EQ(testsupport::entityOf(waiting.dumps()[0], "show_leaderboard")["fields"]["download"], 0);
+
+    const auto run = playOn({"--score-server", "http://127.0.0.1:1/"}, "roomturmenu", {"obuchenie=1"},
+                            "wait 1\nawait\ndraws\ndump\n");
+    ASSERT_EQ(run.draws().size(), 1u);
+    EXPECT_EQ(boardTexts(run.draws()[0]), std::vector<std::string>{"Упс... Что то пошло не так:("});
+    const auto view = testsupport::entityOf(run.dumps()[0], "show_leaderboard");
+    EXPECT_EQ(view["fields"]["error"], 1);
+    EXPECT_EQ(view["fields"]["download"], 0);
+}
+
+TEST(Leaderboard, AServerThatNeverAnswersFailsAfterTenSeconds)
+{
+    CannedServer silent(200, "", true);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(menuBoard({"--score-server", silent.url()}), std::vector<std::string>{"Упс... Что то пошло не так:("});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, std::chrono::seconds(9));
+    EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+TEST(Leaderboard, EachRowIsOneLineCutToTheView)
+{
+    const std::string wide(60, 'W');
+    CannedServer canned(200, "Ann|1|x|" + wide + "|999999999.99|x");
+    const auto rows = menuBoard({"--score-server", canned.url()});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "1. Ann - 1");
+    EXPECT_TRUE(rows[1].starts_with("2. WWW"));
+    EXPECT_TRUE(rows[1].ends_with("…"));
+    EXPECT_LT(rows[1].size(), wide.size());
+}
+
+TEST(Splitter, PiecesBetweenSeparators)
+{
+    using tournament::splitter;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(splitter("|", "a|b|c"), V({"a", "b", "c"}));
+    EXPECT_EQ(splitter("|", "a|b|c|"), V({"a", "b", "c"}));
+    EXPECT_EQ(splitter("|", "a||b"), V({"a", "", "b"}));
+    EXPECT_EQ(splitter("|", "|"), V({""}));
+    EXPECT_EQ(splitter("||", "a||b|c"), V({"a", "b|c"}));
+    EXPECT_FALSE(splitter("|", ""));
+    EXPECT_FALSE(splitter("", "a"));
+}
+
+// A Russian numeric locale made for this test alone (glibc reads LOCPATH), so the game
+// is checked under a decimal comma without touching the system.
+class RussianNumbers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = testsupport::freshDir("-locale");
+        const std::string make = "localedef -i ru_RU -f UTF-8 '" + (dir_ / "ru_RU.UTF-8").string() + "' 2>/dev/null";
+        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8 here";
+        ::setenv("LOCPATH", dir_.c_str(), 1);
+        if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 does not load";
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.2f", 1.5);
+        ASSERT_STREQ(buf, "1,50");  // the locale is in force for the process
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(RussianNumbers, TheScoreKeepsItsPointOnScreenAndOnTheWire)
+{
+    EXPECT_EQ(core::numberText(123.456), "123.46");
+    EXPECT_EQ(core::numberText(-0.5), "-0.50");
+    EXPECT_EQ(core::numberText(80), "80");
+    CannedServer canned(200, "Score saved");
+    playOn({"--score-server", canned.url()}, "roomturnir", player("Ann", "a@b"), lostLife(595.5) + kTapYes + "await\n");
+    ASSERT_EQ(canned.requests().size(), 1u);
+    EXPECT_NE(canned.requests()[0].find("&score=80.45&"), std::string::npos) << canned.requests()[0];
+}
+
+}  // namespace
