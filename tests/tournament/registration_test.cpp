@@ -177,3 +177,26 @@ TEST(Registration, AnswersAreTrimmedCutAndCheckedByCharacters)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Registration, TheGalaxyMenusTournamentButtonRegistersOrGoesIn)
+{
+    const auto play = [](const char* registr) {
+        auto run = testsupport::play({"--start", "menu", "--save-dir", testsupport::freshDir().string(),
+                                      "--score-server", "http://127.0.0.1:1/", "--set", "obuchenie=1", "--set",
+                                      "dostup1=1", "--set", registr},
+                                     "wait 5\ntap 495 1085\nwait 1\ndump\n");
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run;
+    };
+    const auto registered = play("registr=0");
+    EXPECT_EQ(registered.dumps().back()["room"], "roomturmenu");
+    EXPECT_TRUE(registered.having("dialog").empty());
+    const auto fresh = play("registr=1");
+    EXPECT_EQ(fresh.dumps().back()["room"], "menu");
+    ASSERT_EQ(fresh.having("dialog").size(), 1u);
+    EXPECT_EQ(fresh.having("dialog")[0]["dialog"]["prompt"], kAskNick);
+}
+
+}  // namespace
