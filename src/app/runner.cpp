@@ -1,11 +1,11 @@
 #include "app/runner.hpp"
 
+#include "app/dialog_style.hpp"
+#include "app/fonts.hpp"
 #include "app/game_host.hpp"
 #include "app/json.hpp"
 #include "app/screenshot.hpp"
 #include "core/quit_save.hpp"
-#include "app/dialog_style.hpp"
-#include "app/fonts.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/dialogs/overlay.hpp"
 #include "platform/net/curl_http.hpp"
@@ -293,8 +293,10 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
         } else if (cmd == "key") {
             if (!args(1) || t[1].text != "back") return bad("key takes back");
             // A dialog in front takes it as its cancel, as in the window.
-            if (dialogs.holdsScreen()) dialogs.key(rt::TextKey::Escape);
-            else r.back();
+            if (dialogs.holdsScreen())
+                dialogs.key(rt::TextKey::Escape);
+            else
+                r.back();
         } else if (cmd == "set") {
             if (!args(2)) return bad("set takes NAME VALUE");
             if (!host.setGlobal(t[1].text, t[2].text, t[2].quoted)) return bad("cannot set " + t[1].text);

@@ -38,8 +38,10 @@ public:
     // A dialog in front takes the Back key as its cancel.
     void back() override
     {
-        if (dialogs_.holdsScreen()) dialogs_.key(rt::TextKey::Escape);
-        else game_.runtime().back();
+        if (dialogs_.holdsScreen())
+            dialogs_.key(rt::TextKey::Escape);
+        else
+            game_.runtime().back();
     }
     bool closing() const override { return game_.runtime().closing(); }
     void shown() override

@@ -60,8 +60,7 @@ void controller2::draw(rt::Canvas& c)
     drawRunFigures(c, viewX(), viewY(), *hero, g().popitka);
 }
 
-void drawRunFigures(rt::Canvas& c, double vx, double vy, const astronavt& hero, double popitka,
-                    std::string_view fourth)
+void drawRunFigures(rt::Canvas& c, double vx, double vy, const astronavt& hero, double popitka, std::string_view fourth)
 {
     const rt::Colour remembered = c.colour();
     c.setFont("font01");

@@ -16,8 +16,10 @@ void ReviveButton::frame()
 {
     x = viewX() + dx_;
     y = viewY() + dy_;
-    if (!ads::canShow(runtime().services().video)) setLook("vozr3_spr");
-    else if (!touch().pressed) setLook("vozr1_spr");
+    if (!ads::canShow(runtime().services().video))
+        setLook("vozr3_spr");
+    else if (!touch().pressed)
+        setLook("vozr1_spr");
 }
 
 void ReviveButton::press()
@@ -31,8 +33,14 @@ void ReviveButton::press()
     revived();
 }
 
-void ReviveButton::release() { setLook("vozr1_spr"); }
+void ReviveButton::release()
+{
+    setLook("vozr1_spr");
+}
 
-void ReviveButton::leave() { setLook("vozr1_spr"); }
+void ReviveButton::leave()
+{
+    setLook("vozr1_spr");
+}
 
 }  // namespace flight

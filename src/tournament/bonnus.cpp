@@ -29,7 +29,10 @@ void Pickup::create()
     speed = skor / g().zamedl;
 }
 
-void Pickup::fall() { speed = skor / g().zamedl; }
+void Pickup::fall()
+{
+    speed = skor / g().zamedl;
+}
 
 flight::astronavt* Pickup::takenBy(rt::Entity& other) const
 {
@@ -138,7 +141,10 @@ void bonnus1::start()
     setTimer(2, kArming);
 }
 
-void bonnus1::startLate() { g().bon = 1.5; }
+void bonnus1::startLate()
+{
+    g().bon = 1.5;
+}
 
 void bonnus1::end()
 {
@@ -154,9 +160,15 @@ void bonnus2::taken(flight::astronavt& hero)
     g().zamedl = 1;
 }
 
-void bonnus2::start() { g().bon = 2; }
+void bonnus2::start()
+{
+    g().bon = 2;
+}
 
-void bonnus2::end() { g().bon = 0; }
+void bonnus2::end()
+{
+    g().bon = 0;
+}
 
 void bonnus3::taken(flight::astronavt& hero)
 {
@@ -165,9 +177,15 @@ void bonnus3::taken(flight::astronavt& hero)
     g().bon = 0;
 }
 
-void bonnus3::start() { g().bon = 3; }
+void bonnus3::start()
+{
+    g().bon = 3;
+}
 
-void bonnus3::counted() { g().zamedl = 10; }
+void bonnus3::counted()
+{
+    g().zamedl = 10;
+}
 
 void bonnus3::end()
 {
@@ -175,7 +193,10 @@ void bonnus3::end()
     g().zamedl = 1;
 }
 
-void bonnus4::frame() { fall(); }
+void bonnus4::frame()
+{
+    fall();
+}
 
 void bonnus4::contact(rt::Entity& other)
 {

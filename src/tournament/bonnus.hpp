@@ -50,8 +50,8 @@ public:
 
 protected:
     struct Bonus {
-        double running;     // the bonus state while it counts
-        int span;           // frames
+        double running;  // the bonus state while it counts
+        int span;        // frames
     };
     explicit ParkingPickup(Bonus bonus) : bonus_(bonus) {}
     // The kind's own part of the contact, after the shared parking.

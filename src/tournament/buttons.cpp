@@ -27,7 +27,10 @@ void exit_buttonturnir1::frame()
     y = viewY() + kDy;
 }
 
-void exit_buttonturnir1::act() { goTo(kTournamentMenu); }
+void exit_buttonturnir1::act()
+{
+    goTo(kTournamentMenu);
+}
 
 void button_restartturnir::create()
 {

@@ -21,7 +21,10 @@ constexpr int kFirstPickup = 800;
 // The tournament falls as level 12 does.
 constexpr double kPoolLevel = 12;
 
-double fallOffset(rt::Random& random) { return 50.0 * (static_cast<double>(random.below(13)) - 6); }
+double fallOffset(rt::Random& random)
+{
+    return 50.0 * (static_cast<double>(random.below(13)) - 6);
+}
 
 }  // namespace
 
@@ -73,7 +76,10 @@ void controller2turnir::draw(rt::Canvas& c)
     flight::drawRunFigures(c, viewX(), viewY(), *hero, g().popitka, "счет: " + core::numberText(g().schetturnir));
 }
 
-void controller2turnir::fields(rt::FieldVisitor& vis) { vis.field("v", v); }
+void controller2turnir::fields(rt::FieldVisitor& vis)
+{
+    vis.field("v", v);
+}
 
 void controller2turnir::followAstronaut()
 {

@@ -38,7 +38,10 @@ void controller_turnira::draw(rt::Canvas& c)
     core::draw_text_ol1(c, rt::kViewWidth / 2, kFrameY, name_, core::kWhite, core::kBlack);
 }
 
-void controller_turnira::httpReply(const rt::HttpReply& reply) { uploadReplied(state(), dialogs(), store(), reply); }
+void controller_turnira::httpReply(const rt::HttpReply& reply)
+{
+    uploadReplied(state(), dialogs(), store(), reply);
+}
 
 void play_buttonturnir::act()
 {

@@ -135,14 +135,17 @@ void controllerturnir::draw(rt::Canvas& canvas)
         canvas.setFont("font3");
         canvas.setHAlign(rt::HAlign::Center);
         canvas.setVAlign(rt::VAlign::Middle);
-        core::draw_text_ol1(canvas, panel->x, panel->y,
-                            "ваш счет " + core::numberText(core::GameEntity::g().schetturnir) +
-                                ". Отправить на сервер?",
-                            core::kWhite, core::kBlack);
+        core::draw_text_ol1(
+            canvas, panel->x, panel->y,
+            "ваш счет " + core::numberText(core::GameEntity::g().schetturnir) + ". Отправить на сервер?", core::kWhite,
+            core::kBlack);
     }
 }
 
-void controllerturnir::httpReply(const rt::HttpReply& reply) { uploadReplied(state(), dialogs(), store(), reply); }
+void controllerturnir::httpReply(const rt::HttpReply& reply)
+{
+    uploadReplied(state(), dialogs(), store(), reply);
+}
 
 void controllerturnir::fields(rt::FieldVisitor& v)
 {

@@ -47,7 +47,10 @@ void PromptButton::release()
     setTimer(0, kCloseAfter);
 }
 
-void PromptButton::enter() { setLook(idle_); }
+void PromptButton::enter()
+{
+    setLook(idle_);
+}
 
 void PromptButton::timer(int index)
 {
@@ -66,6 +69,9 @@ void buttonyes::pressed()
     state().upload = upload_record(http(), state().scoreServer, p.nameplayer, p.schetturnir, p.emailplayer);
 }
 
-void buttonyes::fields(rt::FieldVisitor& v) { v.field("otpravka", otpravka); }
+void buttonyes::fields(rt::FieldVisitor& v)
+{
+    v.field("otpravka", otpravka);
+}
 
 }  // namespace tournament

@@ -39,8 +39,7 @@ void show_leaderboard::httpReply(const rt::HttpReply& reply)
     // A last group short of its third piece is a torn reply: it is not shown.
     for (std::size_t i = 0; i + 2 < pieces_.size(); i += 3) {
         if (kTop + kStep * static_cast<double>(rows_.size()) > kLowest) break;
-        const std::string row =
-            std::to_string(rows_.size() + 1) + ". " + pieces_[i] + " - " + pieces_[i + 1];
+        const std::string row = std::to_string(rows_.size() + 1) + ". " + pieces_[i] + " - " + pieces_[i + 1];
         rows_.push_back(fitLine(metrics, "font4", row, kRowWidth));
     }
 }

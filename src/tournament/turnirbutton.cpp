@@ -11,8 +11,7 @@ namespace {
 constexpr std::size_t kNicknameChars = 30;
 constexpr std::size_t kEmailChars = 100;
 
-constexpr const char* kAskNickname =
-    "Введите ник. Будьте внимательны при вводе, в дальнейшем изменить ник нельзя!";
+constexpr const char* kAskNickname = "Введите ник. Будьте внимательны при вводе, в дальнейшем изменить ник нельзя!";
 constexpr const char* kAskEmail = "Введите свой Email";
 constexpr const char* kCancelled = "Вход в турнир отменен";
 constexpr const char* kNoNickname = "Вы не ввели имя, вход отменен";
@@ -20,7 +19,10 @@ constexpr const char* kNoEmail = "Вы не ввели Email, вход отме�
 constexpr const char* kBadNickname = "Ник не может содержать знак | и служебные символы, вход отменен";
 constexpr const char* kBadEmail = "Email не может содержать знак | и служебные символы, вход отменен";
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s)
 {
@@ -74,9 +76,15 @@ void turnirbutton::press()
     }
 }
 
-void turnirbutton::release() { setLook("turnirbuttonspr1"); }
+void turnirbutton::release()
+{
+    setLook("turnirbuttonspr1");
+}
 
-void turnirbutton::leave() { setLook("turnirbuttonspr1"); }
+void turnirbutton::leave()
+{
+    setLook("turnirbuttonspr1");
+}
 
 void turnirbutton::say(const char* text) const
 {

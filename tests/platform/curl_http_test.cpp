@@ -30,9 +30,12 @@ TEST(CurlHttp, RepliesCarryTheirHandlesAndTheServersStatus)
     auto replies = settleAll(http);
     ASSERT_EQ(replies.size(), 3u);
     for (const auto& r : replies) {
-        if (r.handle == up) EXPECT_EQ(r.status, 200);
-        else if (r.handle == wrong) EXPECT_EQ(r.status, 405);
-        else EXPECT_EQ(r.handle, board);
+        if (r.handle == up)
+            EXPECT_EQ(r.status, 200);
+        else if (r.handle == wrong)
+            EXPECT_EQ(r.status, 405);
+        else
+            EXPECT_EQ(r.handle, board);
     }
 }
 

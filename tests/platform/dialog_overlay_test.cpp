@@ -38,9 +38,13 @@ TEST(DialogOverlay, PastedTextLosesControlsAndBrokenBytes)
 {
     rt::OverlayDialogs d;
     d.askText("?", "");
-    d.type("a\tb\nc\x01\x7f" "d");
+    d.type(
+        "a\tb\nc\x01\x7f"
+        "d");
     d.type("\xD0");  // half of a Cyrillic letter: refused whole
-    d.type("\xC2\x85" "e");  // a C1 control
+    d.type(
+        "\xC2\x85"
+        "e");  // a C1 control
     EXPECT_EQ(d.front()->text, "a b cde");
     d.type(std::string(300, 'x'));
     EXPECT_EQ(rt::utf8Length(d.front()->text), rt::OverlayDialogs::kMaxChars);
@@ -129,7 +133,7 @@ TEST(Utf8, PrefixesCutBetweenCharacters)
     EXPECT_EQ(rt::utf8Prefix("ab", 5), "ab");
     EXPECT_EQ(rt::utf8Length("Пётр🚀"), 5u);
     EXPECT_TRUE(rt::validUtf8("Пётр🚀"));
-    EXPECT_FALSE(rt::validUtf8("\xC0\xAF"));  // an overlong '/'
+    EXPECT_FALSE(rt::validUtf8("\xC0\xAF"));      // an overlong '/'
     EXPECT_FALSE(rt::validUtf8("\xED\xA0\x80"));  // a surrogate
 }
 

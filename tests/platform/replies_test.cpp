@@ -11,7 +11,10 @@
 namespace {
 
 std::vector<std::string>* journal = nullptr;
-void note(std::string s) { journal->push_back(std::move(s)); }
+void note(std::string s)
+{
+    journal->push_back(std::move(s));
+}
 
 class FakeHttp final : public rt::HttpClient {
 public:
@@ -119,8 +122,15 @@ TEST_F(RepliesTest, RepliesComeBeforeTimersToEveryEntityInArrivalOrder)
     dialogs.ready = {{101, false, ""}};
     runtime.step({});
     const std::vector<std::string> want = {
-        "http:poll",    "http 2 200 spawn", "http 1 -1 ",  "http 1 -1 ", "dialog 101 cancel ",
-        "dialog 101 cancel ", "timer", "frame", "frame",
+        "http:poll",
+        "http 2 200 spawn",
+        "http 1 -1 ",
+        "http 1 -1 ",
+        "dialog 101 cancel ",
+        "dialog 101 cancel ",
+        "timer",
+        "frame",
+        "frame",
     };
     EXPECT_EQ(log, want);
 }

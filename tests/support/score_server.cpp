@@ -99,7 +99,10 @@ ScoreServer::~ScoreServer()
     }
 }
 
-std::vector<std::string> ScoreServer::gameArgs() const { return {"--score-server", url_, "--score-ca", ca()}; }
+std::vector<std::string> ScoreServer::gameArgs() const
+{
+    return {"--score-server", url_, "--score-ca", ca()};
+}
 
 CannedServer::CannedServer(int status, std::string body, bool silent)
     : status_(status), body_(std::move(body)), silent_(silent)

@@ -91,8 +91,10 @@ TEST(Pickups, ExplosionAndSlowDownTimelines)
         // Hazards explode on sight during the explosion, crawl during the slow-down.
         auto* h = static_cast<flight::vragi*>(r.room().createNumber(112, 0, -2000, -3));
         r.stepHeld(1);
-        if (c.running == 2) EXPECT_EQ(h->look(), "vzriv");
-        else EXPECT_NEAR(h->speed, h->skor / 10, 1e-9);
+        if (c.running == 2)
+            EXPECT_EQ(h->look(), "vzriv");
+        else
+            EXPECT_NEAR(h->speed, h->skor / 10, 1e-9);
         r.stepHeld(c.span - 3);
         EXPECT_EQ(r.bon(), c.running);
         r.stepHeld(1);

@@ -26,8 +26,8 @@ Registration registerWith(const std::string& answers, std::vector<std::string> s
 {
     Registration r;
     r.dir = testsupport::freshDir();
-    std::vector<std::string> args = {"--start", "roomturmenu", "--save-dir", r.dir.string(), "--score-server",
-                                     "http://127.0.0.1:1/"};
+    std::vector<std::string> args = {"--start",      "roomturmenu",    "--save-dir",
+                                     r.dir.string(), "--score-server", "http://127.0.0.1:1/"};
     for (const auto& s : sets) args.insert(args.end(), {"--set", s});
     r.run = testsupport::play(args, "wait 1\ntap 495 1085\n" + answers + "wait 1\ndump\n");
     EXPECT_EQ(r.run.status, 0) << r.run.err;
@@ -112,10 +112,9 @@ TEST(Registration, LongAnswersAreCutByCharactersAndTheTournamentMenuFollows)
 
 TEST(Registration, BeforeTheTutorialThePressOnlyChangesTheLook)
 {
-    testsupport::Run run = testsupport::play(
-        {"--start", "roomturmenu", "--save-dir", testsupport::freshDir().string(), "--score-server",
-         "http://127.0.0.1:1/", "--set", "obuchenie=0"},
-        "wait 1\npress 495 1085\nwait 1\ndump\nrelease 495 1085\nwait 1\ndump\n");
+    testsupport::Run run = testsupport::play({"--start", "roomturmenu", "--save-dir", testsupport::freshDir().string(),
+                                              "--score-server", "http://127.0.0.1:1/", "--set", "obuchenie=0"},
+                                             "wait 1\npress 495 1085\nwait 1\ndump\nrelease 495 1085\nwait 1\ndump\n");
     ASSERT_EQ(run.dumps().size(), 2u);
     EXPECT_TRUE(run.having("dialog").empty());
     EXPECT_EQ(testsupport::entityOf(run.dumps()[0], "turnirbutton")["look"], "turnirbuttonspr2");
@@ -170,8 +169,8 @@ TEST(Registration, AnswersAreTrimmedCutAndCheckedByCharacters)
     EXPECT_TRUE(readAnswer(" \t ", 30).empty);
     EXPECT_TRUE(readAnswer("a|b", 30).forbidden);
     EXPECT_TRUE(readAnswer("a\x7f", 30).forbidden);
-    EXPECT_TRUE(readAnswer("a\xC2\x9B", 30).forbidden);  // a C1 control
-    EXPECT_TRUE(readAnswer("a\xD0", 30).forbidden);      // a torn Cyrillic letter
+    EXPECT_TRUE(readAnswer("a\xC2\x9B", 30).forbidden);    // a C1 control
+    EXPECT_TRUE(readAnswer("a\xD0", 30).forbidden);        // a torn Cyrillic letter
     EXPECT_EQ(readAnswer("Пётр Первый", 5).text, "Пётр");  // no space left at the cut
     EXPECT_EQ(readAnswer("ab🚀cd", 3).text, "ab🚀");
 }
@@ -183,10 +182,10 @@ namespace {
 TEST(Registration, TheGalaxyMenusTournamentButtonRegistersOrGoesIn)
 {
     const auto play = [](const char* registr) {
-        auto run = testsupport::play({"--start", "menu", "--save-dir", testsupport::freshDir().string(),
-                                      "--score-server", "http://127.0.0.1:1/", "--set", "obuchenie=1", "--set",
-                                      "dostup1=1", "--set", registr},
-                                     "wait 5\ntap 495 1085\nwait 1\ndump\n");
+        auto run =
+            testsupport::play({"--start", "menu", "--save-dir", testsupport::freshDir().string(), "--score-server",
+                               "http://127.0.0.1:1/", "--set", "obuchenie=1", "--set", "dostup1=1", "--set", registr},
+                              "wait 5\ntap 495 1085\nwait 1\ndump\n");
         EXPECT_EQ(run.status, 0) << run.err;
         return run;
     };

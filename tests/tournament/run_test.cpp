@@ -112,8 +112,8 @@ TEST(TournamentRun, AReviveBringsBackTheScoreAndThePromptForTheNextLife)
     EXPECT_EQ(s.hero().vozroz, 0);
     EXPECT_EQ(s.g().bon, 0);
     for (bool gone : {!s.find<flight::gameover>(), !s.find<exit_buttonturnir>(), !s.find<exit_buttonturnir1>(),
-                      !s.find<tablrekord>(), !s.find<buttonyes>(), !s.find<buttonno>(),
-                      !s.find<button_restartturnir>(), !s.find<button_vozr2>()})
+                      !s.find<tablrekord>(), !s.find<buttonyes>(), !s.find<buttonno>(), !s.find<button_restartturnir>(),
+                      !s.find<button_vozr2>()})
         EXPECT_TRUE(gone);
     EXPECT_EQ(s.find<controllerturnir>()->g, 1);
     EXPECT_EQ(s.find<controller2turnir>()->v, 1);

@@ -1,10 +1,10 @@
 // The score upload and the leaderboard against servers on loopback: the real
 // jetfall-scores over HTTPS with a certificate of its own, and canned ones for the
 // replies it never gives (an error page, "Connection error", silence).
+#include "tournament/scores.hpp"
 #include "core/outlined_text.hpp"
 #include "support/scenario.hpp"
 #include "support/score_server.hpp"
-#include "tournament/scores.hpp"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +91,9 @@ TEST(ScoreUpload, OncePerPromptAndOnlyFromAPressOnTheTick)
     {
         // Pressed, slid off, pressed again and released on it: one upload.
         CannedServer canned(200, "Score saved");
-        const auto run = playOn({"--score-server", canned.url()}, "roomturnir", player("Ann", "a@b"),
-                                lostLife() + kPressYes + "move 0 0\nwait 1\nrelease 0 0\nwait 1\n" + kTapYes +
-                                    "await\nwait 12\ndump\n");
+        const auto run = playOn(
+            {"--score-server", canned.url()}, "roomturnir", player("Ann", "a@b"),
+            lostLife() + kPressYes + "move 0 0\nwait 1\nrelease 0 0\nwait 1\n" + kTapYes + "await\nwait 12\ndump\n");
         EXPECT_EQ(canned.requests().size(), 1u);
         EXPECT_TRUE(testsupport::entitiesOf(run.dumps().back(), "tablrekord").empty());
     }
@@ -101,8 +101,9 @@ TEST(ScoreUpload, OncePerPromptAndOnlyFromAPressOnTheTick)
         // A release on it of a press begun elsewhere closes the prompt and sends nothing.
         CannedServer canned(200, "Score saved");
         const auto run = playOn({"--score-server", canned.url()}, "roomturnir", player("Ann", "a@b"),
-                                lostLife() + "press 300 300\nwait 1\nmove 210 800\nwait 1\nrelease 210 800\n"
-                                             "wait 12\nawait\ndump\n");
+                                lostLife() +
+                                    "press 300 300\nwait 1\nmove 210 800\nwait 1\nrelease 210 800\n"
+                                    "wait 12\nawait\ndump\n");
         EXPECT_TRUE(canned.requests().empty());
         EXPECT_TRUE(testsupport::entitiesOf(run.dumps().back(), "tablrekord").empty());
     }
@@ -132,7 +133,9 @@ TEST(Leaderboard, RowsAndWhatItShowsForEachReply)
         std::string body;
         std::vector<std::string> shown;
     } cases[] = {
-        {"rows, a short last group left out", 200, "Ann|120|2026-12-24|Bob|99.5|x|Cut|7",
+        {"rows, a short last group left out",
+         200,
+         "Ann|120|2026-12-24|Bob|99.5|x|Cut|7",
          {"1. Ann - 120", "2. Bob - 99.5"}},
         {"a final bar or none", 200, "Ann|1|x|", {"1. Ann - 1"}},
         {"empty", 200, "", {}},

@@ -26,8 +26,7 @@ using Sets = std::vector<std::pair<std::string, std::string>>;
 
 class Sim {
 public:
-    explicit Sim(Sets sets = {}, std::string start = "roomturnir",
-                 bool ads = true)
+    explicit Sim(Sets sets = {}, std::string start = "roomturnir", bool ads = true)
         : dir_(testsupport::freshDir()), store_(dir_), video_(ads, 0)
     {
         options_.start = std::move(start);

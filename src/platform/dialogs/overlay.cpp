@@ -21,7 +21,10 @@ constexpr std::size_t kFieldChars = 26;
 // The caret blinks at this many frames on, as many off.
 constexpr long kBlink = 30;
 
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -152,8 +155,10 @@ void OverlayDialogs::close(bool ok)
 {
     if (open_.empty()) return;
     Shown& d = open_.front();
-    if (d.asksText) replies_.push_back({d.handle, ok, ok ? d.text : std::string()});
-    else replies_.push_back({d.handle, true, {}});
+    if (d.asksText)
+        replies_.push_back({d.handle, ok, ok ? d.text : std::string()});
+    else
+        replies_.push_back({d.handle, true, {}});
     open_.pop_front();
     pressed_ = Part::None;
     // The next dialog takes no press until the finger has lifted.

@@ -14,8 +14,8 @@ namespace rt {
 
 // The looks, fonts and labels the dialogs are drawn with; the game's art.
 struct OverlayStyle {
-    std::string panel = "dialogokno";     // behind the prompt, centred on the view
-    std::string field = "dialogpole";     // behind the typed text
+    std::string panel = "dialogokno";  // behind the prompt, centred on the view
+    std::string field = "dialogpole";  // behind the typed text
     std::string ok = "dialogok", okPressed = "dialogok1";
     std::string cancel = "dialogotmena", cancelPressed = "dialogotmena1";
     std::string okLabel = "OK", cancelLabel = "Cancel";

@@ -17,8 +17,8 @@ constexpr std::size_t kMaxBody = 4 << 20;
 struct Transfer {
     Handle handle = 0;
     CURL* easy = nullptr;
-    std::string body;     // what goes up with a POST
-    std::string reply;    // what has come back
+    std::string body;   // what goes up with a POST
+    std::string reply;  // what has come back
     bool tooLarge = false;
 };
 
@@ -126,9 +126,15 @@ CurlHttp::~CurlHttp()
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
-Handle CurlHttp::get(std::string_view url) { return impl_->start(url, nullptr); }
+Handle CurlHttp::get(std::string_view url)
+{
+    return impl_->start(url, nullptr);
+}
 
-Handle CurlHttp::post(std::string_view url, std::string_view body) { return impl_->start(url, &body); }
+Handle CurlHttp::post(std::string_view url, std::string_view body)
+{
+    return impl_->start(url, &body);
+}
 
 void CurlHttp::poll(std::vector<HttpReply>& out)
 {
@@ -139,7 +145,10 @@ void CurlHttp::poll(std::vector<HttpReply>& out)
     }
 }
 
-std::size_t CurlHttp::pending() const { return impl_->running.size() + impl_->finished.size(); }
+std::size_t CurlHttp::pending() const
+{
+    return impl_->running.size() + impl_->finished.size();
+}
 
 bool CurlHttp::settle(std::chrono::milliseconds limit)
 {

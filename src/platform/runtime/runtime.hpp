@@ -34,8 +34,8 @@ struct Services {
     IniStore* storage = nullptr;
     RewardedVideo* video = nullptr;
     std::ostream* log = nullptr;  // refused screen switches; none when null
-    HttpClient* http = nullptr;    // none: no request is ever answered
-    Dialogs* dialogs = nullptr;    // none: no dialog is ever answered
+    HttpClient* http = nullptr;   // none: no request is ever answered
+    Dialogs* dialogs = nullptr;   // none: no dialog is ever answered
 };
 
 struct Placement {

@@ -318,8 +318,10 @@ struct Window::Loop::State {
         if (video && video->showing()) videoShown = true;
         if (host.wantsText() != textOn) {
             textOn = !textOn;
-            if (textOn) SDL_StartTextInput();
-            else SDL_StopTextInput();
+            if (textOn)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
         }
         SDL_Event e;
         if (suspended && !paced && SDL_WaitEventTimeout(&e, 100)) handle(e);
