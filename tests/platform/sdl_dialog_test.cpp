@@ -1,6 +1,7 @@
 // A text dialog in the real window loop on SDL's dummy video driver: text input is on
 // only while a text field is in front, typed Cyrillic arrives through SDL's text input
-// events, Backspace takes a whole letter, Enter confirms and Escape cancels.
+// events, Backspace takes a whole letter, Ctrl+V pastes, Enter confirms and Escape
+// cancels.
 #include "platform/dialogs/overlay.hpp"
 #include "platform/sdl_fixture.hpp"
 
@@ -44,12 +45,13 @@ void pushText(const char* utf8)
     SDL_PushEvent(&e);
 }
 
-void pushKey(SDL_Keycode key, SDL_Scancode code)
+void pushKey(SDL_Keycode key, SDL_Scancode code, Uint16 mod = KMOD_NONE)
 {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;
     e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
 }
 
@@ -81,6 +83,9 @@ TEST(SdlDialog, TypedCyrillicBackspaceEnterAndEscape)
             case 20:
                 pushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
                 pushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+                // A pasted line break becomes a space.
+                SDL_SetClipboardText(" ёж\n7");
+                pushKey(SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
                 break;
             case 30:
                 pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
@@ -106,7 +111,7 @@ TEST(SdlDialog, TypedCyrillicBackspaceEnterAndEscape)
     ASSERT_EQ(host.replies.size(), 2u);
     EXPECT_EQ(host.replies[0].handle, first);
     EXPECT_TRUE(host.replies[0].ok);
-    EXPECT_EQ(host.replies[0].text, "Приве");
+    EXPECT_EQ(host.replies[0].text, "Приве ёж 7");
     EXPECT_EQ(host.replies[1].handle, second);
     EXPECT_FALSE(host.replies[1].ok);
     // Text input was on while a field was in front and off once none was.
