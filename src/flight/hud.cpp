@@ -45,29 +45,8 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
                                 core::kBlack);
     }
 
-    const rt::Colour remembered = canvas.colour();
-    if (hud.countdown) {
-        canvas.setFont("font0");
-        canvas.setHAlign(rt::HAlign::Left);
-        canvas.setColour(core::kRed);
-        canvas.text(vx, vy, core::numberText(*hud.countdown));
-    }
-
-    if (const Shield* s = hud.shield) {
-        const double digit = std::ceil(s->hpp / 100);
-        const std::string text = core::numberText(digit);
-        const bool early = digit >= 3;
-        canvas.setFont("font3");
-        canvas.setHAlign(rt::HAlign::Center);
-        canvas.setColour(early ? core::kYellow : core::kRed);
-        canvas.text(s->x + 1, s->y, text);
-        canvas.text(s->x - 1, s->y, text);
-        canvas.text(s->x, s->y + 1, text);
-        canvas.text(s->x, s->y - 1, text);
-        canvas.setColour(early ? core::kRed : core::kYellow);
-        canvas.text(s->x, s->y, text);
-    }
-    canvas.setColour(remembered);
+    if (hud.countdown) drawCountdown(canvas, vx, vy, *hud.countdown);
+    if (hud.shield) drawShieldSeconds(canvas, *hud.shield);
 
     if (a && a->hp > 0) {
         canvas.setFont("font3");
@@ -78,6 +57,34 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
                                core::kBlack);
         }
     }
+}
+
+void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds)
+{
+    const rt::Colour remembered = canvas.colour();
+    canvas.setFont("font0");
+    canvas.setHAlign(rt::HAlign::Left);
+    canvas.setColour(core::kRed);
+    canvas.text(vx, vy, core::numberText(seconds));
+    canvas.setColour(remembered);
+}
+
+void drawShieldSeconds(rt::Canvas& canvas, const Shield& s)
+{
+    const rt::Colour remembered = canvas.colour();
+    const double digit = std::ceil(s.hpp / 100);
+    const std::string text = core::numberText(digit);
+    const bool early = digit >= 3;
+    canvas.setFont("font3");
+    canvas.setHAlign(rt::HAlign::Center);
+    canvas.setColour(early ? core::kYellow : core::kRed);
+    canvas.text(s.x + 1, s.y, text);
+    canvas.text(s.x - 1, s.y, text);
+    canvas.text(s.x, s.y + 1, text);
+    canvas.text(s.x, s.y - 1, text);
+    canvas.setColour(early ? core::kRed : core::kYellow);
+    canvas.text(s.x, s.y, text);
+    canvas.setColour(remembered);
 }
 
 }  // namespace flight

@@ -24,4 +24,9 @@ struct Hud {
 // Placed from the view centre (vx, vy).
 void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const core::Profile& g);
 
+// The HUD's parts that the tournament's own HUD shares: the side countdown's digit at
+// the view centre, and the shield's seconds over it. Both leave the colour as it was.
+void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds);
+void drawShieldSeconds(rt::Canvas& canvas, const Shield& shield);
+
 }  // namespace flight
