@@ -5,6 +5,7 @@
 #include "flight/dira.hpp"
 #include "flight/flight_tables.hpp"
 #include "flight/gameover.hpp"
+#include "flight/hud.hpp"
 #include "flight/shit.hpp"
 #include "tournament/alarmtur.hpp"
 #include "tournament/buttons.hpp"
@@ -108,28 +109,9 @@ void controllerturnir::draw(rt::Canvas& canvas)
                                core::kYellow, core::kBlack);
     }
 
-    const rt::Colour remembered = canvas.colour();
-    if ((exists<alarmRtur>() || exists<alarmLtur>()) && a && a->hp > 0) {
-        canvas.setFont("font0");
-        canvas.setHAlign(rt::HAlign::Left);
-        canvas.setColour(core::kRed);
-        canvas.text(vx, vy, core::numberText(taimer));
-    }
-    if (const flight::shit* s = find<flight::shit>()) {
-        const double digit = std::ceil(s->hpp / 100);
-        const std::string text = core::numberText(digit);
-        const bool early = digit >= 3;
-        canvas.setFont("font3");
-        canvas.setHAlign(rt::HAlign::Center);
-        canvas.setColour(early ? core::kYellow : core::kRed);
-        canvas.text(s->x + 1, s->y, text);
-        canvas.text(s->x - 1, s->y, text);
-        canvas.text(s->x, s->y + 1, text);
-        canvas.text(s->x, s->y - 1, text);
-        canvas.setColour(early ? core::kRed : core::kYellow);
-        canvas.text(s->x, s->y, text);
-    }
-    canvas.setColour(remembered);
+    // The digit goes as soon as the astronaut is lost; the warning stays.
+    if ((exists<alarmRtur>() || exists<alarmLtur>()) && a && a->hp > 0) flight::drawCountdown(canvas, vx, vy, taimer);
+    if (const flight::shit* s = find<flight::shit>()) flight::drawShieldSeconds(canvas, *s);
 
     if (const tablrekord* panel = find<tablrekord>()) {
         canvas.setFont("font3");
