@@ -6,22 +6,24 @@
 
 namespace tournament {
 
-// Back to the tournament menu during the run or after a loss, with the progress save.
+// Back to the tournament menu during the run or after a loss, with the progress save;
+// the run's way back.
 class exit_buttonturnir final : public core::Button {
 public:
     static constexpr double kDx = 250, kDy = -550;  // from the view centre
-    exit_buttonturnir() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::AfterOwnPress) {}
+    exit_buttonturnir() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::AfterOwnPress, Back::WayBack) {}
     void frame() override;
 
 private:
     void act() override;
 };
 
-// Back to the tournament menu after a loss, saving nothing.
+// Back to the tournament menu after a loss, saving nothing; the way back of a revived
+// run, which has lost its in-run exit.
 class exit_buttonturnir1 final : public core::Button {
 public:
     static constexpr double kDx = -90, kDy = 500;
-    exit_buttonturnir1() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::AfterOwnPress) {}
+    exit_buttonturnir1() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::AfterOwnPress, Back::WayBack) {}
     void frame() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "tournament/controller_turnira.hpp"
 
+#include "core/boot.hpp"
 #include "core/outlined_text.hpp"
 #include "tournament/fit.hpp"
 #include "tournament/scores.hpp"
@@ -41,6 +42,12 @@ void controller_turnira::draw(rt::Canvas& c)
 void controller_turnira::httpReply(const rt::HttpReply& reply)
 {
     uploadReplied(state(), dialogs(), store(), reply);
+}
+
+bool controller_turnira::back()
+{
+    goTo(core::kMenuScreen);
+    return true;
 }
 
 void play_buttonturnir::act()

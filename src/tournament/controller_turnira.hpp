@@ -12,6 +12,8 @@ public:
     void create() override;
     void draw(rt::Canvas& canvas) override;
     void httpReply(const rt::HttpReply& reply) override;
+    // The Back key returns to the galaxy menu (the exit button, newer, answers first).
+    bool back() override;
 
     // Where the menu's parts stand on the screen.
     static constexpr double kFrameY = 110;

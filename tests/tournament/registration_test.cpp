@@ -52,6 +52,7 @@ TEST(Registration, NicknameAnswersThatEndIt)
         const char* message;
     } cases[] = {
         {"cancelled", "answer cancel\n", "Вход в турнир отменен"},
+        {"the Back key", "key back\n", "Вход в турнир отменен"},
         {"empty", "answer ok \"\"\n", "Вы не ввели имя, вход отменен"},
         {"spaces only", "answer ok \"   \"\n", "Вы не ввели имя, вход отменен"},
         {"a bar", "answer ok \"Ann|1\"\n", "Ник не может содержать знак | и служебные символы, вход отменен"},

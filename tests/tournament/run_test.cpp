@@ -253,3 +253,20 @@ TEST(TournamentRun, HitPointsStandInTheTopLeftCornerAndTheDistanceBelow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TournamentRun, TheBackKeyLeavesTheRunAndTheTournamentMenu)
+{
+    const auto dir = testsupport::freshDir();
+    const auto run = testsupport::play({"--start", "roomturnir", "--save-dir", dir.string(), "--score-server",
+                                        "http://127.0.0.1:1/", "--set", "obuchenie=1", "--set", "turnir=1"},
+                                       "wait 2\nkey back\nwait 1\ndump\nkey back\nwait 1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps().size(), 2u);
+    EXPECT_EQ(run.dumps()[0]["room"], "roomturmenu");
+    EXPECT_TRUE(std::filesystem::exists(dir / "stars"));  // the in-run exit's progress save
+    EXPECT_EQ(run.dumps()[1]["room"], "menu");
+}
+
+}  // namespace
