@@ -201,29 +201,48 @@ TEST(SdlLetterbox, MapsOutputPixelsIntoTheViewAndKeepsThemInside)
 
 TEST_F(SdlWindow, TakesEachTapOnceInOrderAndEndsWithASuspendWhenClosed)
 {
-    host.onStep = [](int step) {
+    // Each move waits until the game has seen the one before: a loaded machine may run
+    // several steps before it polls the events again.
+    int fingerSeen = -1, liftSeen = -1;
+    host.onStep = [&](int step) {
+        const PointerInput& now = host.seen.back();
         if (step == 0) {
             // Press and release between two steps, and a mouse click made up from a touch.
             pushMouse(SDL_MOUSEBUTTONDOWN, 225, 450);
             pushMouse(SDL_MOUSEBUTTONUP, 225, 450);
             pushMouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID);
         }
-        if (step == 4) {
+        if (step > 0 && fingerSeen < 0 && !now.down && same(host.seen[step - 1], {true, 300, 600})) {
             pushFinger(SDL_FINGERDOWN, 0.5f, 0.25f, 7);
             pushFinger(SDL_FINGERDOWN, 0.9f, 0.9f, 8);  // a second finger is not the pointer
+            fingerSeen = 0;
         }
-        if (step == 6) pushFinger(SDL_FINGERUP, 0.5f, 0.25f, 7);
-        if (step == 9) pushQuit();
+        if (fingerSeen == 0 && now.down) fingerSeen = step;
+        if (fingerSeen > 0 && step == fingerSeen + 1) pushFinger(SDL_FINGERUP, 0.5f, 0.25f, 7);
+        if (fingerSeen > 0 && liftSeen < 0 && step > fingerSeen && !now.down) {
+            liftSeen = step;
+            pushQuit();
+        }
     };
     window->run(host, *painter, nullptr, nullptr);
-    ASSERT_EQ(host.seen.size(), 10u);
-    EXPECT_FALSE(host.seen[0].down);
-    EXPECT_TRUE(same(host.seen[1], {true, 300, 600}));
-    EXPECT_TRUE(same(host.seen[2], {false, 300, 600}));
-    EXPECT_FALSE(host.seen[3].down);
-    EXPECT_TRUE(same(host.seen[5], {true, 300, 300}));
-    EXPECT_TRUE(host.seen[6].down);
-    EXPECT_TRUE(same(host.seen[7], {false, 300, 300}));
+    // The pointer as the game saw it, one entry for each run of equal steps.
+    std::vector<PointerInput> runs;
+    std::vector<int> lengths;
+    for (const PointerInput& p : host.seen) {
+        if (runs.empty() || !same(runs.back(), p)) {
+            runs.push_back(p);
+            lengths.push_back(0);
+        }
+        ++lengths.back();
+    }
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_FALSE(runs[0].down);
+    EXPECT_TRUE(same(runs[1], {true, 300, 600}));
+    EXPECT_EQ(lengths[1], 1);  // the click: a press in one step, its release in the next
+    EXPECT_TRUE(same(runs[2], {false, 300, 600}));
+    EXPECT_TRUE(same(runs[3], {true, 300, 300}));
+    EXPECT_GE(lengths[3], 2);  // the finger, held over steps
+    EXPECT_TRUE(same(runs[4], {false, 300, 300}));
     EXPECT_EQ(host.suspends, 1);
 }
 
