@@ -16,7 +16,8 @@ const char* const kUsage =
     "for standard input) without a window and prints JSON lines; see the README.\n"
     "--uncapped (for measuring) draws without vsync or pacing, one step a frame, and\n"
     "prints the frame times, the time to the first frame and the peak memory at exit.\n"
-    "--score-server gives the tournament's score server (default " JETFALL_SCORE_SERVER "),\n"
+    "--score-server gives the tournament's score server, by default\n"
+    "  " JETFALL_SCORE_SERVER "\n"
     "--score-ca a PEM file of the authorities its certificate is checked against\n"
     "instead of the system's.\n";
 
