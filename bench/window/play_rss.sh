@@ -3,7 +3,9 @@
 # player would, and writes its memory every few seconds as CSV lines "seconds,rss_kib".
 #   bench/window/play_rss.sh SECONDS OUT.csv [game options...]
 # Needs a display (run it under xvfb-run) and xdotool. The bare window's memory for
-# the same time is written to OUT.csv with "-bare" before the extension.
+# the same time is written to OUT.csv with "-bare" before the extension. With PLAYED=1
+# the game starts from a played profile (tutorial done, fifteen planets rated, some
+# kryptonite), so the taps reach every planet, the levels, the shop and the settings.
 set -eu
 seconds=$1 out=$2
 shift 2
@@ -21,6 +23,13 @@ sample() { # pid file
 }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+if [ "${PLAYED:-0}" = 1 ]; then
+  {
+    echo "[star1]"
+    for n in $(seq 1 15); do echo "star$n=3"; done
+    printf '[obuch]\nobuch=1\n[dostup1]\ndostup1=1\n[kriptonit]\nkript=3000\n'
+  } > "$dir/stars"
+fi
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$build/src/jetfall" --save-dir "$dir" "$@" >/dev/null 2>&1 &
 game=$!
 sleep 2
