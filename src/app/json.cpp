@@ -1,5 +1,7 @@
 #include "app/json.hpp"
 
+#include "platform/text/utf8.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,9 @@ namespace app {
 Json& Json::str(std::string_view s)
 {
     comma();
+    // Texts the game holds may come from anywhere; a JSON line carries only UTF-8.
+    std::string mended;
+    if (!rt::validUtf8(s)) s = mended = rt::mendUtf8(s);
     out_ += '"';
     for (unsigned char c : s) {
         switch (c) {

@@ -3,7 +3,6 @@
 #include "app/runner.hpp"
 #include "app/window_app.hpp"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -25,10 +24,11 @@ int main(int argc, char** argv)
         std::istringstream none;
         return app::runHeadless(*options, none, std::cout, std::cerr);
     }
-    std::ifstream file(options->script);
-    if (!file) {
-        std::cerr << "jetfall: cannot read " << options->script << "\n";
-        return 1;
+    std::string text;
+    if (!app::readScript(options->script, &text, &error)) {
+        std::cerr << "jetfall: " << error << "\n";
+        return 2;
     }
+    std::istringstream file(text);
     return app::runHeadless(*options, file, std::cout, std::cerr);
 }

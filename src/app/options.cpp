@@ -55,7 +55,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
             o.seed = seed;
         } else if (a == "--save-dir") {
             const char* v = value(a);
-            if (!v) return fail("--save-dir needs a folder");
+            if (!v || !*v) return fail("--save-dir needs a folder");
             o.saveDir = v;
         } else if (a == "--start") {
             const char* v = value(a);

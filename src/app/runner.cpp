@@ -13,9 +13,13 @@
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,6 +215,28 @@ constexpr auto kAwaitLimit = std::chrono::seconds(15);
 
 }  // namespace
 
+bool readScript(const std::filesystem::path& path, std::string* text, std::string* error)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = "cannot read the script " + path.string() + ": it is a folder";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the script " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+        *error = "cannot read the script " + path.string();
+        return false;
+    }
+    *text = all.str();
+    return true;
+}
+
 int runHeadless(const Options& options, std::istream& script, std::ostream& out, std::ostream& err)
 {
     std::string error;
@@ -220,6 +246,7 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
         return 1;
     }
     rt::IniStore store(saveFolder(options));
+    store.reportTo(&err);
     rt::RecordedAudio audio;
     rt::SimulatedVideo video(options.adsAvailable, 0);
     rt::CurlHttp http({options.scoreCa});
@@ -276,8 +303,9 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
 
         if (cmd == "wait") {
             auto n = args(1) ? number(t[1]) : std::nullopt;
-            if (!n || *n < 0 || *n != std::floor(*n)) return bad("wait takes a number of frames");
-            for (long k = 0; k < static_cast<long>(*n); ++k) step();
+            if (!n || *n < 0 || *n != std::floor(*n) || *n > kMaxWait)
+                return bad("wait takes a whole number of frames up to " + std::to_string(kMaxWait));
+            for (long long k = 0, frames = static_cast<long long>(*n); k < frames; ++k) step();
         } else if (cmd == "press" || cmd == "move" || cmd == "release" || cmd == "tap") {
             auto p = point();
             if (!p) return bad(cmd + " takes X Y");

@@ -12,9 +12,10 @@ void kontr::create()
 
 void kontr::frame()
 {
-    // Reading again every frame changes nothing after the first: nothing writes the
-    // file or these globals while the splash lasts.
-    loadStars(g(), store());
+    // Every frame takes the file's values again, but only the first reads the file:
+    // nothing writes it while the splash lasts, and a big file would stall each frame.
+    if (!stored_) stored_ = readStars(store());
+    applyStars(*stored_, g());
 }
 
 void kontr::timer(int index)

@@ -3,6 +3,9 @@
 // The loading covers that screens carry are here too.
 #pragma once
 #include "core/game_entity.hpp"
+#include "core/saves.hpp"
+
+#include <optional>
 
 namespace core {
 
@@ -16,6 +19,9 @@ public:
     void frame() override;
     void timer(int index) override;
     void draw(rt::Canvas& canvas) override;
+
+private:
+    std::optional<StoredStars> stored_;  // "stars" as the first frame read it
 };
 
 class controller4 final : public GameEntity {

@@ -1,8 +1,11 @@
 #include "core/profile.hpp"
 
+#include <cmath>
 #include <string>
 
 namespace core {
+
+bool Range::holds(double v) const { return v >= lo && v <= hi && (!whole || v == std::floor(v)); }
 
 void Profile::setDefaults()
 {

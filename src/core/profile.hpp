@@ -4,9 +4,28 @@
 #include "platform/runtime/entity.hpp"
 
 #include <array>
+#include <cfloat>
+#include <cstddef>
 #include <string>
 
 namespace core {
+
+// What a number read from a save file may be for its global. A stored value outside
+// its range is taken as absent, like one that is not a number, so the global keeps its
+// default; the texts are cut to their lengths.
+struct Range {
+    double lo, hi;
+    bool whole;
+    bool holds(double v) const;
+};
+inline constexpr Range kRatingRange{0, 5, true};         // stepen1 .. stepen16
+inline constexpr Range kCountRange{0, DBL_MAX, false};   // kolvokriptonit, bonus1 .. bonus3
+inline constexpr Range kFlagRange{0, 1, true};           // registr, muz, zvuk, obuchenie, dostup1
+inline constexpr Range kColourRange{1, 7, true};         // colorvsp, a row of the flash colours
+inline constexpr Range kAttemptRange{1, DBL_MAX, true};  // popitka
+inline constexpr Range kAllowanceRange{0, DBL_MAX, true};  // popitka1
+inline constexpr std::size_t kNicknameLength = 30;       // nameplayer, in characters
+inline constexpr std::size_t kEmailLength = 100;         // emailplayer, in characters
 
 struct Profile {
     // Saved in "stars" (the ratings 17..25 exist but are never played or saved).

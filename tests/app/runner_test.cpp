@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +20,8 @@ TEST(Runner, MalformedLinesStopTheRunWithTheirLineNumber)
 {
     const char* bad[] = {"jump 3", "wait", "wait -1", "wait 1.5", "press 10", "tap a b", "set", "set nosuch 1",
                          "set kolvokriptonit \"lots\"", "poke nosuchkind x 1", "poke kontr x", "dump now",
-                         "shot", "answer maybe", "set nameplayer \"open"};
+                         "shot", "answer maybe", "set nameplayer \"open", "wait 9.3e18", "wait 100000001",
+                         "wait 1e400"};
     for (const char* line : bad) {
         const auto run = play({"--save-dir", freshDir().string()}, std::string("# a comment\n\n") + line + "\ndump\n");
         EXPECT_EQ(run.status, 2) << line;
@@ -30,6 +32,7 @@ TEST(Runner, MalformedLinesStopTheRunWithTheirLineNumber)
 
 TEST(Runner, BadOptionsAreRefused)
 {
+    EXPECT_EQ(play({"--save-dir", ""}, "").status, 2);
     EXPECT_EQ(play({"--start", "nowhere"}, "").status, 1);
     EXPECT_EQ(play({"--set", "nosuch=1", "--start", "menu"}, "").status, 1);
     EXPECT_EQ(play({"--ads", "maybe"}, "").status, 2);
@@ -58,6 +61,55 @@ TEST(Runner, DumpListsGlobalsAndEveryEntityWithItsState)
     EXPECT_EQ(kontr["timers"], nlohmann::json::array({147, -1, -1, -1, -1}));
     for (const char* key : {"depth", "look", "frame", "angle", "xscale", "yscale", "speed", "direction", "fields"})
         EXPECT_TRUE(kontr.contains(key)) << key;
+}
+
+// The executable itself, its standard error caught in a file.
+struct Exited {
+    int status = -1;
+    std::string err;
+};
+Exited runJetfall(const std::string& args)
+{
+    const auto errFile = freshDir() / "stderr";
+    const std::string command = std::string(JETFALL_BINARY) + " " + args + " >/dev/null 2>" + errFile.string();
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testsupport::readFile(errFile)};
+}
+
+TEST(Runner, AScriptThatCannotBeReadAsAFileIsRefused)
+{
+    const auto dir = freshDir();
+    const std::string saves = " --headless --save-dir " + dir.string() + " ";
+    for (const auto& script : {dir.string(), (dir / "missing.txt").string()}) {
+        const auto run = runJetfall(saves + script);
+        EXPECT_EQ(run.status, 2) << script;
+        EXPECT_NE(run.err.find(script), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(runJetfall("--headless --save-dir ''").status, 2);
+}
+
+// A text global may hold any bytes; the dump line stays JSON, with U+FFFD for the
+// bytes that are not UTF-8.
+TEST(Runner, DumpWritesTextsAsValidJson)
+{
+    const auto run = play({"--save-dir", freshDir().string()}, "set nameplayer \"A\xff\xc3" "B\xe2\x82\"\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps().size(), 1u);
+    EXPECT_EQ(run.dumps()[0]["globals"]["nameplayer"], "A\uFFFD\uFFFDB\uFFFD\uFFFD");
+}
+
+// A save point whose file cannot be written: the game says so on standard error, with
+// the path, and plays on.
+TEST(Runner, AFailedSaveIsToldAndTheGameGoesOn)
+{
+    const auto file = freshDir() / "not-a-folder";
+    std::ofstream(file) << "x";
+    const auto run = play({"--save-dir", file.string(), "--start", "room1", "--set", "lvl=1", "--set", "hp1=3"},
+                          "wait 160\ntap 120 1080\nwait 2\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.dumps().at(0)["room"], "menu");
+    EXPECT_NE(run.err.find("save failed: " + (file / "sav.sav").string() + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("save failed: " + (file / "stars").string() + ": "), std::string::npos) << run.err;
 }
 
 TEST(Runner, ShotWritesAPictureOfTheLastFrame)

@@ -1,5 +1,8 @@
 // The boot: the splash's defaults and its read of "stars", the counter-load screen,
 // and the profile a launch ends up with.
+#include "app/game_host.hpp"
+#include "platform/looks.hpp"
+#include "platform/storage/ini_store.hpp"
 #include "support/scenario.hpp"
 
 #include <gtest/gtest.h>
@@ -129,6 +132,105 @@ TEST(Boot, TheBigCoverContinuesTheSplashOnceThenShowsTheLoadingPicture)
     EXPECT_EQ(cover["depth"], -8);
     EXPECT_TRUE(testsupport::entitiesOf(dumps[1], "loadingbig").empty());
     EXPECT_EQ(dumps[1]["globals"]["zast"], 2);
+}
+
+// A stored value the game could never have written reads as absent: the global keeps
+// its default. Each case holds the file and what the boot leaves.
+TEST(Boot, StoredValuesOutsideTheirRangeReadAsTheDefault)
+{
+    const std::string nick40 = "Юрий Алексеевич Гагарин, пилот-космонавт";
+    const std::string email120 = std::string(110, 'a') + "@mail.ru.x";
+    struct Case {
+        const char* name;
+        std::string stars;
+        std::vector<std::pair<std::string, nlohmann::json>> expect;
+    };
+    const Case cases[] = {
+        {"a byte order mark before the first section",
+         "\xEF\xBB\xBF[star1]\nstar1=4\nstar2=5\n[kriptonit]\nkript=10\n",
+         {{"stepen1", 4}, {"stepen2", 5}, {"kolvokriptonit", 10}}},
+        {"ratings above 5, below 0, between stars, huge",
+         "[star1]\nstar1=6\nstar2=-1\nstar3=2.5\nstar4=1e308\nstar5=5\nstar6=0\nstar7=3\n",
+         {{"stepen1", 0}, {"stepen2", 0}, {"stepen3", 0}, {"stepen4", 0}, {"stepen5", 5}, {"stepen6", 0}, {"stepen7", 3}}},
+        {"negative kryptonite", "[kriptonit]\nkript=-1e300\n", {{"kolvokriptonit", 5000}}},
+        {"kryptonite just below zero", "[kriptonit]\nkript=-1\n", {{"kolvokriptonit", 5000}}},
+        {"bonus counts below zero and a big one",
+         "[bonus1]\nbonus1=-2\nbonus2=-0.5\nbonus3=1e300\n",
+         {{"bonus1", 3}, {"bonus2", 4}, {"bonus3", 1e300}}},
+        {"flags that are neither 0 nor 1",
+         "[registr1]\nregistr1=2\n[zvuk]\nmuz=-1\nzvuk=0.5\n[obuch]\nobuch=2\n[dostup1]\ndostup1=-1\n",
+         {{"registr", 1}, {"muz", 1}, {"zvuk", 1}, {"obuchenie", 0}, {"dostup1", 0}}},
+        {"flags at their values", "[registr1]\nregistr1=0\n[zvuk]\nmuz=0\nzvuk=1\n[obuch]\nobuch=1\n",
+         {{"registr", 0}, {"muz", 0}, {"zvuk", 1}, {"obuchenie", 1}}},
+        {"flash colour 0", "[color]\ncolor=0\n", {{"colorvsp", 3}}},
+        {"flash colour 8", "[color]\ncolor=8\n", {{"colorvsp", 3}}},
+        {"flash colour 3.5", "[color]\ncolor=3.5\n", {{"colorvsp", 3}}},
+        {"flash colour 7", "[color]\ncolor=7\n", {{"colorvsp", 7}}},
+        {"texts longer than the registration takes",
+         "[registr2]\nregistr2=\"" + nick40 + "\"\n[registr3]\nregistr3=\"" + email120 + "\"\n",
+         {{"nameplayer", "Юрий Алексеевич Гагарин, пилот"}, {"emailplayer", email120.substr(0, 100)}}},
+        {"a file over the size limit", "[kriptonit]\nkript=77\n" + std::string(rt::IniStore::kMaxFileSize, ' '),
+         {{"kolvokriptonit", 5000}}},
+    };
+    for (const Case& c : cases) {
+        const auto dir = freshDir();
+        writeFile(dir / "stars", c.stars);
+        const auto run = play({"--save-dir", dir.string()}, "wait 2\ndump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto g = run.dumps().at(0)["globals"];
+        for (const auto& [key, value] : c.expect) EXPECT_EQ(g[key], value) << c.name << ": " << key;
+    }
+}
+
+TEST(Boot, AttemptCountersOutsideTheirRangeReadAsAbsent)
+{
+    struct Case {
+        const char* sav;
+        const char* sar;
+        double popitka, popitka1;
+    };
+    // Before any file gives them a value: attempt 1, an allowance of 25.
+    const Case cases[] = {{"0", "-3", 1, 25}, {"-5", "2.5", 1, 25}, {"1e400", "nan", 1, 25}, {"3", "0", 3, 0}};
+    for (const Case& c : cases) {
+        const auto dir = freshDir();
+        writeFile(dir / "sav.sav", std::string("[sav.sav]\nsav.sav=") + c.sav + "\n");
+        writeFile(dir / "sar.sar", std::string("[sar.sar]\nsar.sar=") + c.sar + "\n");
+        const auto run = play({"--save-dir", dir.string(), "--start", "room1", "--set", "lvl=1"}, "dump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto g = run.dumps().at(0)["globals"];
+        EXPECT_EQ(g["popitka"], c.popitka) << c.sav;
+        EXPECT_EQ(g["popitka1"], c.popitka1) << c.sar;
+    }
+}
+
+// The splash takes the file's values every frame, but reads the file only once: a
+// change on disk after the first frame is not seen, a global changed by hand is put
+// back as a second read would.
+TEST(Boot, TheSplashReadsStarsOnceAndTakesItsValuesEveryFrame)
+{
+    const auto dir = freshDir();
+    writeFile(dir / "stars", "[kriptonit]\nkript=111\n[color]\ncolor=5\n");
+    std::string error;
+    auto looks = rt::LookTable::load(std::filesystem::path(JETFALL_ASSETS_DIR) / "looks.toml", &error);
+    ASSERT_TRUE(looks) << error;
+    rt::IniStore store(dir);
+    rt::Services services;
+    services.looks = &*looks;
+    services.storage = &store;
+    app::Options options;
+    app::GameHost host(options, services, 1);
+    ASSERT_TRUE(host.start(&error)) << error;
+    rt::PointerInput none;
+    host.runtime().step(none);
+    EXPECT_EQ(host.state().g.kolvokriptonit, 111);
+    writeFile(dir / "stars", "[kriptonit]\nkript=222\n");
+    host.state().g.kolvokriptonit = 5;
+    host.state().g.colorvsp = 2;
+    host.state().g.bonus1 = 9;
+    for (int f = 0; f < 10; ++f) host.runtime().step(none);
+    EXPECT_EQ(host.state().g.kolvokriptonit, 111);
+    EXPECT_EQ(host.state().g.colorvsp, 5);
+    EXPECT_EQ(host.state().g.bonus1, 9);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using testsupport::freshDir;
 using testsupport::readFile;
 
@@ -131,6 +133,31 @@ TEST(Saves, QuitSaveKeepsProgressAndSettingsExceptInTheTutorialAndTheSplash)
             EXPECT_FALSE(std::filesystem::exists(dir / "stars")) << screen;
         }
     }
+}
+
+// A "stars" that has grown to the size limit, saved again: the next launch still reads
+// every rating, and the texts go to the file no longer than the registration takes.
+TEST(Saves, ABigFileSavedAgainStaysReadable)
+{
+    const auto dir = freshDir();
+    {
+        std::ofstream f(dir / "stars", std::ios::binary);
+        f << "[color]\ncolor=6\n[aaa]\nnote=\"" << std::string(rt::IniStore::kMaxFileSize - 100, 'n') << "\"\n";
+    }
+    rt::IniStore store(dir);
+    core::Profile g = sample();
+    g.nameplayer = std::string(40, 'N');
+    core::progressSave(g, store);
+    core::nicknameSave(g, store);
+    EXPECT_FALSE(store.lastWriteFailed());
+    EXPECT_LE(std::filesystem::file_size(dir / "stars"), rt::IniStore::kMaxFileSize);
+    core::Profile back;
+    core::bootProfile(back, store);
+    for (int n = 1; n <= 16; ++n) EXPECT_EQ(back.stepen[n], g.stepen[n]) << n;
+    EXPECT_EQ(back.kolvokriptonit, g.kolvokriptonit);
+    EXPECT_EQ(back.colorvsp, 6);
+    EXPECT_EQ(back.nameplayer, std::string(30, 'N'));
+    EXPECT_EQ(readFile(dir / "stars").find(std::string(31, 'N')), std::string::npos);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +177,189 @@ TEST_F(IniStoreTest, ACrashDuringASaveLeavesTheOldFileWhole)
             EXPECT_EQ(s.readReal("stars", "pad", "p1999", -1), kript);
             EXPECT_EQ(s.readReal("stars", "pad", "p0", -1), kript);
         }
+    }
+}
+
+TEST_F(IniStoreTest, AByteOrderMarkAtTheStartIsSkipped)
+{
+    writeFile("stars", "\xEF\xBB\xBF[star1]\nstar1=4\n[kriptonit]\nkript=9\n");
+    rt::IniStore s(dir);
+    s.open("stars");
+    EXPECT_EQ(s.readReal("stars", "star1", "star1", 0), 4);
+    EXPECT_EQ(s.readReal("stars", "kriptonit", "kript", 0), 9);
+}
+
+// Whatever text the game holds, the file it writes reads back: bytes that are not UTF-8
+// become U+FFFD, control characters survive as escapes.
+TEST_F(IniStoreTest, TextsThatAreNotUtf8AreMendedSoTheirLineStaysReadable)
+{
+    {
+        rt::IniStore s(dir);
+        s.open("stars");
+        s.writeText("stars", "registr2", "registr2", "Ann\xff\xc3");
+        s.writeText("stars", "registr3", "registr3", std::string("a\x01b\x1f", 4));
+        s.close("stars");
+    }
+    rt::IniStore s(dir);
+    s.open("stars");
+    EXPECT_EQ(s.readText("stars", "registr2", "registr2", "?"), "Ann\uFFFD\uFFFD");
+    EXPECT_EQ(s.readText("stars", "registr3", "registr3", "?"), std::string("a\x01b\x1f", 4));
+}
+
+// A file near the size limit that a save makes bigger: the save leaves out the biggest
+// entries it did not write itself rather than write a file the next read refuses.
+TEST_F(IniStoreTest, ASaveNeverWritesAFileBiggerThanTheReaderTakes)
+{
+    const std::string junk(rt::IniStore::kMaxFileSize - 60, 'j');
+    writeFile("stars", "[zvuk]\nmuz=0\n[junk]\nbig=" + junk + "\n");
+    rt::IniStore s(dir);
+    s.open("stars");
+    for (int n = 1; n <= 16; ++n) s.writeReal("stars", "star1", "star" + std::to_string(n), 5);
+    s.writeReal("stars", "kriptonit", "kript", 123456789);
+    s.close("stars");
+    EXPECT_FALSE(s.lastWriteFailed());
+    EXPECT_LE(fs::file_size(dir / "stars"), rt::IniStore::kMaxFileSize);
+    s.open("stars");
+    EXPECT_EQ(s.readReal("stars", "star1", "star16", 0), 5);
+    EXPECT_EQ(s.readReal("stars", "kriptonit", "kript", 0), 123456789);
+    EXPECT_EQ(s.readReal("stars", "zvuk", "muz", 9), 0);
+    EXPECT_TRUE(s.readText("stars", "junk", "big", "gone") == "gone");
+
+    // What the save itself writes is never left out: too much of it fails the save.
+    std::ostringstream told;
+    s.reportTo(&told);
+    s.open("stars");
+    s.writeText("stars", "a", "a", std::string(rt::IniStore::kMaxFileSize, 'x'));
+    s.close("stars");
+    EXPECT_TRUE(s.lastWriteFailed());
+    EXPECT_NE(told.str().find("larger than"), std::string::npos) << told.str();
+    s.open("stars");
+    EXPECT_EQ(s.readReal("stars", "star1", "star16", 0), 5);
+}
+
+// A save that cannot be written says so on the report stream, naming the file and the
+// reason, once until a save of that file succeeds again.
+TEST_F(IniStoreTest, AFailedSaveIsToldOncePerFileUntilASaveSucceeds)
+{
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> spoil;  // returns the store's folder
+        std::function<void(const fs::path&)> mend;
+    };
+    const Case cases[] = {
+        {"the folder is a file",
+         [](const fs::path& d) {
+             fs::remove_all(d / "plain");
+             std::ofstream(d / "plain") << "x";
+             return d / "plain";
+         },
+         [](const fs::path& d) { fs::remove_all(d / "plain"); }},
+        {"a folder where the file should be",
+         [](const fs::path& d) {
+             for (const char* f : {"stars", "sav.sav"}) {
+                 fs::remove_all(d / "saves" / f);
+                 fs::create_directories(d / "saves" / f / "inside");
+             }
+             return d / "saves";
+         },
+         [](const fs::path& d) {
+             for (const char* f : {"stars", "sav.sav"}) fs::remove_all(d / "saves" / f);
+         }},
+        {"a read-only folder",
+         [](const fs::path& d) {
+             fs::create_directories(d / "ro");
+             fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+             return d / "ro";
+         },
+         [](const fs::path& d) { fs::permissions(d / "ro", fs::perms::owner_all); }},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "a read-only folder" && ::geteuid() == 0) continue;  // root writes anyway
+        const fs::path folder = c.spoil(dir);
+        rt::IniStore s(folder);
+        std::ostringstream told;
+        s.reportTo(&told);
+        auto save = [&](double kript) {
+            s.open("stars");
+            s.writeReal("stars", "kriptonit", "kript", kript);
+            s.close("stars");
+            s.open("sav.sav");
+            s.writeReal("sav.sav", "sav.sav", "sav.sav", kript);
+            s.close("sav.sav");
+        };
+        save(1);
+        EXPECT_TRUE(s.lastWriteFailed()) << c.name;
+        save(2);
+        const std::string first = told.str();
+        EXPECT_NE(first.find((folder / "stars").string() + ": "), std::string::npos) << c.name << ": " << first;
+        EXPECT_NE(first.find((folder / "sav.sav").string() + ": "), std::string::npos) << c.name << ": " << first;
+        EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 2) << c.name << ": " << first;
+        c.mend(dir);
+        save(3);
+        EXPECT_FALSE(s.lastWriteFailed()) << c.name;
+        EXPECT_EQ(told.str(), first) << c.name;
+        s.open("stars");
+        EXPECT_EQ(s.readReal("stars", "kriptonit", "kript", 0), 3) << c.name;
+        // Broken again after a success: told again.
+        c.spoil(dir);
+        save(4);
+        const std::string all = told.str();
+        EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4) << c.name << ": " << all;
+        c.mend(dir);
+        fs::remove_all(folder);
+    }
+}
+
+// Two games on one profile, both saving as fast as they can and killed at random
+// moments: each save has its own temporary, so the file is always one whole save.
+TEST_F(IniStoreTest, TwoGamesSavingIntoOneFolderWhileKilledNeverLeaveAnEmptyFile)
+{
+    {
+        rt::IniStore s(dir);
+        s.open("stars");
+        s.writeReal("stars", "kriptonit", "kript", 1);
+        s.close("stars");
+    }
+    auto writer = [&](int id) {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        rt::IniStore s(dir);
+        for (int n = 2;; ++n) {
+            s.open("stars");
+            for (int k = 0; k < 300; ++k) s.writeReal("stars", "pad", "p" + std::to_string(k), n * 10 + id);
+            s.writeReal("stars", "kriptonit", "kript", n * 10 + id);
+            s.close("stars");
+        }
+    };
+    for (int round = 0; round < 80; ++round) {
+        const pid_t a = writer(1), b = writer(2);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        ::usleep(static_cast<useconds_t>(1000 + (round % 10) * 700));
+        ::kill(a, SIGKILL);
+        ::usleep(static_cast<useconds_t>((round % 3) * 300));
+        ::kill(b, SIGKILL);
+        ::waitpid(a, nullptr, 0);
+        ::waitpid(b, nullptr, 0);
+        ASSERT_GT(fs::file_size(dir / "stars"), 0u) << "round " << round;
+        rt::IniStore s(dir);
+        s.open("stars");
+        const double kript = s.readReal("stars", "kriptonit", "kript", -1);
+        ASSERT_GE(kript, 1) << "round " << round;
+        if (kript > 1) {
+            EXPECT_EQ(s.readReal("stars", "pad", "p299", -1), kript) << "round " << round;
+        }
+    }
+    // The killed games left temporaries behind; the next save clears them, and only
+    // those of "stars".
+    writeFile(".sav.sav.1-1.tmp", "other file's");
+    rt::IniStore s(dir);
+    s.open("stars");
+    s.writeReal("stars", "kriptonit", "kript", 5);
+    s.close("stars");
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "stars" || name == ".sav.sav.1-1.tmp") << name;
     }
 }
 

@@ -203,10 +203,11 @@ TEST(Settings, ColourStepsThroughTheFlashTableAndRestsFiveFrames)
 
 TEST(Settings, ColourNumberOutsideTheTableKeepsTheTintAndTheNextReleaseSetsOne)
 {
+    // A number outside the table held in memory: one stored in "stars" reads as the
+    // default colour instead, so it comes in through --set.
     for (const char* stored : {"0", "9", "2.5"}) {
         SCOPED_TRACE(stored);
-        Screen s = settings();
-        std::ofstream(s.saveDir / "stars") << "[color]\ncolor=" << stored << "\n";
+        Screen s = settings({std::string("colorvsp=") + stored});
         const auto run =
             s.play("wait 3\ndraws\n" + click(kButtonX, kColourY) + "dump\ndraws\n" + click(kExitX, kExitY));
         EXPECT_EQ(colourTint(run.draws()[0]), 16777215);

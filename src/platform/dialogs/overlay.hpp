@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/dialogs/dialogs.hpp"
 #include "platform/draw/text_layout.hpp"
+#include "platform/text/utf8.hpp"
 
 #include <deque>
 #include <functional>
@@ -74,8 +75,7 @@ private:
     long frames_ = 0;
 };
 
-// Whether text is valid UTF-8; the number of characters (code points) in it.
-bool validUtf8(std::string_view text);
+// The number of characters (code points) in a text; validUtf8 tells whether it is UTF-8.
 std::size_t utf8Length(std::string_view text);
 // The first n characters of a valid UTF-8 text.
 std::string utf8Prefix(std::string_view text, std::size_t n);
