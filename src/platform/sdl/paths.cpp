@@ -13,4 +13,13 @@ std::filesystem::path preferenceFolder(const char* organisation, const char* app
     return result;
 }
 
+std::filesystem::path basePath()
+{
+    char* path = SDL_GetBasePath();
+    if (!path) return {};
+    std::filesystem::path result(path);
+    SDL_free(path);
+    return result;
+}
+
 }  // namespace rt::sdl

@@ -8,4 +8,7 @@ namespace rt::sdl {
 // folder when SDL cannot name one.
 std::filesystem::path preferenceFolder(const char* organisation, const char* application);
 
+// The folder of the running executable; empty when SDL cannot tell.
+std::filesystem::path basePath();
+
 }  // namespace rt::sdl
