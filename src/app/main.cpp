@@ -1,4 +1,5 @@
 // Jetfall: the window by default, the headless runner with --headless.
+#include "app/assets.hpp"
 #include "app/options.hpp"
 #include "app/runner.hpp"
 #include "app/window_app.hpp"
@@ -18,6 +19,12 @@ int main(int argc, char** argv)
         std::cout << app::kUsage;
         return 0;
     }
+    auto assets = app::findAssets(*options, &error);
+    if (!assets) {
+        std::cerr << "jetfall: " << error << "\n";
+        return 1;
+    }
+    options->assets = *assets;
     if (!options->headless) return app::runWindow(*options);
     if (options->script == "-") return app::runHeadless(*options, std::cin, std::cout, std::cerr);
     if (options->script.empty()) {

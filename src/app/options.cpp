@@ -25,10 +25,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
 {
     Options o;
     o.scoreServer = JETFALL_SCORE_SERVER;
-    if (const char* env = std::getenv("JETFALL_ASSETS")) o.assets = env;
-#ifdef JETFALL_ASSETS_DIR
-    if (o.assets.empty()) o.assets = JETFALL_ASSETS_DIR;
-#endif
     auto fail = [&](std::string message) -> std::optional<Options> {
         *error = std::move(message);
         return std::nullopt;

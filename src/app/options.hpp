@@ -17,9 +17,9 @@ struct Options {
     std::optional<std::string> start;
     std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE
     bool adsAvailable = true;
-    std::filesystem::path assets;
-    std::string script;     // a file, "-" for standard input, empty for none
-    bool uncapped = false;  // the window without vsync or pacing, for measuring
+    std::filesystem::path assets;  // as given by --assets; the found folder once findAssets ran
+    std::string script;            // a file, "-" for standard input, empty for none
+    bool uncapped = false;         // the window without vsync or pacing, for measuring
     std::string scoreServer;                       // the score server's base address
     std::optional<std::filesystem::path> scoreCa;  // the authority to trust for it
 };
