@@ -25,6 +25,7 @@ import looks_settings  # noqa: E402,F401
 import looks_shop  # noqa: E402,F401
 import looks_roulette  # noqa: E402,F401
 import looks_tournament  # noqa: E402,F401
+import looks_package  # noqa: E402,F401
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
