@@ -74,7 +74,7 @@ public:
     // Starts the worker threads on the named looks (the splash) first, then on every
     // other look. At a pixel scale of 0.6 or less it returns once the named looks are
     // made; above, it returns at once, and until the workers have made them sharp the
-    // named looks are drawn from a quick half-density preview, so the first frame never
+    // named looks are drawn from a quick quarter-density preview, so the first frame never
     // waits for a full-size picture. Without it (screenshots) a look is
     // rasterized the first time a frame needs it.
     void prepare(const std::vector<std::string>& looks);

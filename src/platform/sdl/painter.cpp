@@ -299,7 +299,7 @@ Painter::~Painter() = default;
 namespace {
 // Below this density the looks themselves are nearly as quick to make as a preview.
 constexpr double kPreviewAbove = 0.6;
-constexpr double kPreviewScale = 0.5;
+constexpr double kPreviewScale = 0.25;
 }  // namespace
 
 void Painter::Impl::dropPreviewWhenDone()
