@@ -169,7 +169,7 @@ void BM_RasterizeFullViewLook(benchmark::State& state, std::string name, double 
     for (auto _ : state) benchmark::DoNotOptimize(rt::sdl::rasterizeFrames(*look, svg, 0, 1, scale, 4096));
 }
 BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, zastavka, std::string("zastavka"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, zastavka_preview, std::string("zastavka"), 0.1875)
+BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, zastavka_preview, std::string("zastavka"), 0.25)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, fon200, std::string("fon200"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RasterizeFullViewLook, fon205, std::string("fon205"))->Unit(benchmark::kMillisecond);
