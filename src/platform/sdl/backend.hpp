@@ -85,6 +85,9 @@ public:
     // A new output density (the window was resized): the looks are rasterized again in
     // the background through prepareSome and drawn from the old pictures until then.
     void setPixelScale(double pixelScale);
+    // The looks are never rasterized denser than this (drawn scaled up beyond it), to
+    // keep the pictures of a very dense screen within a phone's memory.
+    void setMaxPixelScale(double maxScale);
     double pixelScale() const;
     void paint(const std::vector<DrawCall>& calls, double viewX, double viewY);
     // A simulated video's picture over the whole output: the look adsim filling the

@@ -84,6 +84,7 @@ struct Painter::Impl {
     std::vector<PlacedLine> lastLines;
     bool haveLast = false;
     std::vector<const TextCall*> run;
+    double maxScale = INFINITY;
 };
 
 Transform Painter::Impl::begin(double left, double top)
@@ -345,6 +346,7 @@ bool Painter::prepareSome(int count)
 void Painter::setPixelScale(double pixelScale)
 {
     if (!(pixelScale > 0)) return;
+    pixelScale = std::min(pixelScale, impl_->maxScale);
     const double current = impl_->next ? impl_->next->scale() : impl_->atlas->scale();
     if (std::abs(pixelScale / current - 1) < 0.02) return;
     if (std::abs(pixelScale / impl_->atlas->scale() - 1) < 0.02) {
@@ -352,6 +354,11 @@ void Painter::setPixelScale(double pixelScale)
         return;
     }
     impl_->next = std::make_unique<Atlas>(impl_->renderer, impl_->looks, impl_->dir, pixelScale);
+}
+
+void Painter::setMaxPixelScale(double maxScale)
+{
+    if (maxScale > 0) impl_->maxScale = maxScale;
 }
 
 double Painter::pixelScale() const
