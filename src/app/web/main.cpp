@@ -1,0 +1,199 @@
+// Jetfall in a browser page: the window's loop driven by the browser's animation
+// frames, the saves in the page's IndexedDB, the options from the page's address.
+#include "app/game_host.hpp"
+#include "app/options.hpp"
+#include "core/fonts.hpp"
+#include "core/quit_save.hpp"
+#include "core/sounds.hpp"
+#include "platform/sdl/backend.hpp"
+#include "platform/storage/ini_store.hpp"
+#include "platform/video.hpp"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where the data bundle puts the art and the fonts, and where the saves are kept.
+constexpr const char* kAssets = "/assets";
+constexpr const char* kFonts = "/fonts";
+constexpr const char* kSaves = "/saves";
+constexpr double kVideoSeconds = 4.0;
+// The looks are rasterized for at most this many output pixels per view pixel: a phone
+// at three device pixels per point would otherwise hold a few hundred MB of pictures.
+constexpr double kMaxLookScale = 1.5;
+
+// The page address's start, set, seed and ads parameters as command-line words,
+// separated by the unit separator (which no value may hold).
+EM_JS(char*, jetfall_url_words, (), {
+    const separator = String.fromCharCode(31);
+    const words = [];
+    new URLSearchParams(location.search).forEach(function(value, key) {
+        if (["start", "set", "seed", "ads"].includes(key)) words.push("--" + key, value.split(separator).join(""));
+    });
+    return allocateUTF8(words.join(separator));
+});
+
+// The page shows why the game cannot start.
+EM_JS(void, jetfall_fail, (const char* why), { Module.jetfallFail(UTF8ToString(why)); });
+// The first frame is on screen: the page drops its loading bar.
+EM_JS(void, jetfall_started, (), { Module.jetfallStarted(); });
+// Copies the save folder into IndexedDB (one copy at a time, the last change always included).
+EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
+
+class Host final : public rt::sdl::WindowHost {
+public:
+    explicit Host(app::GameHost& game) : game_(game) {}
+    void step(const rt::PointerInput& pointer) override { game_.runtime().step(pointer); }
+    const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
+    rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
+    void suspend() override { core::quitSave(game_.runtime()); }
+
+private:
+    app::GameHost& game_;
+};
+
+// Everything the page's game is made of; it lives until the page goes.
+struct Game {
+    app::Options options;
+    std::unique_ptr<rt::sdl::Window> window;
+    std::optional<rt::LookTable> looks;
+    std::unique_ptr<rt::sdl::TtfFonts> fonts;
+    std::unique_ptr<rt::sdl::Painter> painter;
+    std::unique_ptr<rt::sdl::MixerAudio> audio;
+    rt::RecordedAudio silence;
+    std::unique_ptr<rt::SimulatedVideo> video;
+    std::unique_ptr<rt::IniStore> store;
+    std::unique_ptr<app::GameHost> game;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<rt::sdl::Window::Loop> loop;
+    int passes = 0;
+};
+
+Game* theGame = nullptr;
+
+void fail(const std::string& why)
+{
+    std::cerr << "jetfall: " << why << "\n";
+    jetfall_fail(why.c_str());
+}
+
+void pass()
+{
+    Game& g = *theGame;
+    if (!g.loop->pass()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    ++g.passes;
+    if (g.passes == 1) jetfall_started();
+    // The music is made once the first frame is up, while the splash shows.
+    if (g.passes == 2 && g.audio) g.audio->waitForLater();
+}
+
+bool start(Game& g, std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    static char name[] = "jetfall";
+    argv.push_back(name);
+    for (std::string& w : words) argv.push_back(w.data());
+    std::string error;
+    auto options = app::parseOptions(static_cast<int>(argv.size()), argv.data(), &error);
+    if (!options) {
+        fail("неверный адрес страницы: " + error);
+        return false;
+    }
+    g.options = std::move(*options);
+    g.options.assets = kAssets;
+    g.options.saveDir = kSaves;
+
+    g.window = rt::sdl::Window::open({}, &error);
+    if (!g.window) {
+        fail("не открылось окно игры: " + error);
+        return false;
+    }
+    g.looks = rt::LookTable::load(g.options.assets / "looks.toml", &error);
+    if (!g.looks) {
+        fail(error);
+        return false;
+    }
+    std::vector<rt::sdl::FontSpec> specs;
+    for (const core::FontFace& f : core::gameFonts({kFonts})) specs.push_back({f.name, f.file, f.size});
+    g.fonts = rt::sdl::TtfFonts::open(specs, &error);
+    if (!g.fonts) {
+        fail("нет шрифтов: " + error);
+        return false;
+    }
+    for (const auto& w : g.fonts->warnings()) std::cerr << "jetfall: " << w << "\n";
+
+    g.painter = std::make_unique<rt::sdl::Painter>(g.window->renderer(), *g.looks, g.options.assets / "looks",
+                                                   *g.fonts, std::min(g.window->pixelScale(), kMaxLookScale));
+    g.painter->setMaxPixelScale(kMaxLookScale);
+    g.painter->prepare({"zastavka"});
+
+    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
+    for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
+    std::vector<rt::sdl::LaterSample> later{{"fon1", [] { return rt::sdl::Sample{core::musicLoop()}; }}};
+    g.audio = rt::sdl::MixerAudio::open(std::move(effects), std::move(later), &error);
+    if (!g.audio) std::cerr << "jetfall: no sound: " << error << "\n";
+
+    g.video = std::make_unique<rt::SimulatedVideo>(g.options.adsAvailable, kVideoSeconds);
+    g.store = std::make_unique<rt::IniStore>(kSaves);
+    g.store->onCommit([] { jetfall_sync_saves(); });
+
+    rt::Services services;
+    services.looks = &*g.looks;
+    services.fonts = g.fonts.get();
+    services.audio = g.audio ? static_cast<rt::Audio*>(g.audio.get()) : &g.silence;
+    services.storage = g.store.get();
+    services.video = g.video.get();
+
+    g.game = std::make_unique<app::GameHost>(g.options, services, g.options.seed.value_or(std::random_device{}()));
+    if (!g.game->start(&error)) {
+        fail("неверный адрес страницы: " + error);
+        return false;
+    }
+    g.host = std::make_unique<Host>(*g.game);
+    g.loop = g.window->loop(*g.host, *g.painter, g.video.get(), g.audio.get());
+    return true;
+}
+
+std::vector<std::string> urlWords()
+{
+    char* joined = jetfall_url_words();
+    std::vector<std::string> words;
+    std::string all = joined ? joined : "";
+    std::free(joined);
+    if (all.empty()) return words;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = all.find('\x1f', from);
+        words.push_back(all.substr(from, at - from));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    return words;
+}
+
+}  // namespace
+
+// The page was hidden (1) or shown again (0): the progress is saved at once, since a
+// hidden page may be closed without another frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void jetfall_page_hidden(int hidden)
+{
+    if (theGame && theGame->loop) theGame->loop->setHidden(hidden != 0);
+}
+
+int main()
+{
+    theGame = new Game;
+    if (!start(*theGame, urlWords())) return 1;
+    emscripten_set_main_loop(pass, 0, 0);
+    return 0;
+}

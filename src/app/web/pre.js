@@ -1,0 +1,65 @@
+// The page's side of the browser version, run before the game starts: the save folder
+// kept in IndexedDB, the page hidden or shown, and the sound let out on the first touch.
+
+// The saves are read from IndexedDB before the game boots.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir("/saves");
+  FS.mount(IDBFS, {}, "/saves");
+  addRunDependency("jetfall-saves");
+  FS.syncfs(true, function (err) {
+    if (err) console.warn("jetfall: the saves could not be read", err);
+    removeRunDependency("jetfall-saves");
+  });
+});
+
+// One copy into IndexedDB at a time; a save made during a copy starts another after it,
+// so the last save is always in. Module.savesSynced counts finished copies (tests).
+Module.savesSynced = 0;
+var jetfallSyncing = false;
+var jetfallSyncAgain = false;
+Module.jetfallSyncSaves = function () {
+  if (jetfallSyncing) {
+    jetfallSyncAgain = true;
+    return;
+  }
+  jetfallSyncing = true;
+  FS.syncfs(false, function (err) {
+    jetfallSyncing = false;
+    if (err) console.warn("jetfall: the saves could not be kept", err);
+    else Module.savesSynced++;
+    if (jetfallSyncAgain) {
+      jetfallSyncAgain = false;
+      Module.jetfallSyncSaves();
+    }
+  });
+};
+
+Module.jetfallStarted = Module.jetfallStarted || function () {};
+Module.jetfallFail = Module.jetfallFail || function (why) { console.error("jetfall: " + why); };
+
+// A hidden page may be closed without another frame: the game saves while it is told.
+function jetfallTellHidden(hidden) {
+  if (runtimeInitialized && Module["_jetfall_page_hidden"]) Module["_jetfall_page_hidden"](hidden ? 1 : 0);
+}
+document.addEventListener("visibilitychange", function () {
+  jetfallTellHidden(document.visibilityState === "hidden");
+});
+window.addEventListener("pagehide", function () {
+  jetfallTellHidden(true);
+});
+// A page brought back from the browser's page cache had its game end when it was left.
+window.addEventListener("pageshow", function (e) {
+  if (e.persisted) location.reload();
+});
+
+// Browsers keep sound off until the player touches the page; SDL's own hook listens for
+// touchstart, which does not count as such a touch, so the sound is also let out on
+// the release of a touch, a click or a key.
+function jetfallResumeAudio() {
+  var sdl = Module["SDL2"];
+  if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") sdl.audioContext.resume();
+}
+["touchend", "pointerup", "mouseup", "keydown"].forEach(function (type) {
+  document.addEventListener(type, jetfallResumeAudio, true);
+});
