@@ -46,6 +46,10 @@ EM_JS(void, jetfall_fail, (const char* why), { Module.jetfallFail(UTF8ToString(w
 EM_JS(void, jetfall_started, (), { Module.jetfallStarted(); });
 // Copies the save folder into IndexedDB (one copy at a time, the last change always included).
 EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
+// How the loop keeps up, for the page and its tests: passes run and the time spent in them.
+EM_JS(void, jetfall_stats, (int passes, double busyMs), {
+    Module.jetfallStats = {passes : passes, busyMs : busyMs};
+});
 
 class Host final : public rt::sdl::WindowHost {
 public:
@@ -54,6 +58,8 @@ public:
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
     rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
     void suspend() override { core::quitSave(game_.runtime()); }
+    // Escape; a page cannot close itself, so the game's wish to close is not followed.
+    void back() override { game_.runtime().back(); }
 
 private:
     app::GameHost& game_;
@@ -74,6 +80,7 @@ struct Game {
     std::unique_ptr<Host> host;
     std::unique_ptr<rt::sdl::Window::Loop> loop;
     int passes = 0;
+    double busyMs = 0;
 };
 
 Game* theGame = nullptr;
@@ -87,11 +94,14 @@ void fail(const std::string& why)
 void pass()
 {
     Game& g = *theGame;
+    const double start = emscripten_get_now();
     if (!g.loop->pass()) {
         emscripten_cancel_main_loop();
         return;
     }
     ++g.passes;
+    g.busyMs += emscripten_get_now() - start;
+    jetfall_stats(g.passes, g.busyMs);
     if (g.passes == 1) jetfall_started();
     // The music is made once the first frame is up, while the splash shows.
     if (g.passes == 2 && g.audio) g.audio->waitForLater();

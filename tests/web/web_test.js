@@ -1,0 +1,237 @@
+// The browser version on a phone: headless Chromium with touch at 390 x 844 points and
+// three device pixels a point, the page served by a throw-away score server with --web.
+// Run by tools/test after tools/web: node --test tests/web/
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { spawn } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { Browser } = require("./cdp.js");
+
+const root = path.resolve(__dirname, "../..");
+const webDir = process.env.JETFALL_WEB_DIR || path.join(root, "build/web");
+const serverBin = process.env.JETFALL_SCORES_BIN || path.join(root, "build/release/server/jetfall-scores");
+const shotDir = process.env.JETFALL_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "jetfall-web-shots-"));
+
+// Whether this score server serves a web folder (--web) beside its two requests.
+function serverServesWeb() {
+  if (!fs.existsSync(serverBin)) return false;
+  const help = require("node:child_process").spawnSync(serverBin, ["--help"], { encoding: "utf8", timeout: 10000 });
+  return /--web DIR/.test((help.stdout || "") + (help.stderr || ""));
+}
+
+// Until the score server has --web: the folder served by a few lines of Node on a free
+// loopback port, so the game's own tests still run.
+async function startStaticServer() {
+  const http = require("node:http");
+  const types = { html: "text/html; charset=utf-8", js: "text/javascript", wasm: "application/wasm", data: "application/octet-stream" };
+  const srv = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/$/, "/index.html");
+    const file = path.join(webDir, path.normalize(name));
+    if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file)) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": types[path.extname(file).slice(1)] || "application/octet-stream" });
+    res.end(fs.readFileSync(file));
+  });
+  await new Promise((r) => srv.listen(0, "127.0.0.1", r));
+  return { base: `http://127.0.0.1:${srv.address().port}/`, stop: () => new Promise((r) => srv.close(r)), stand: true };
+}
+
+// The score server on a free loopback port, serving the web build beside its two requests.
+async function startServer(dir) {
+  if (!serverServesWeb()) return startStaticServer();
+  const proc = spawn(serverBin, ["--listen", "127.0.0.1:0", "--db", path.join(dir, "scores.db"), "--web", webDir], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let out = "", err = "";
+  proc.stderr.on("data", (d) => { err += d; });
+  const base = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the score server did not start: " + err)), 15000);
+    proc.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/listening on (http:\/\/[^\s]+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1].replace(/\/?$/, "/"));
+      }
+    });
+    proc.on("exit", (code) => reject(new Error(`the score server ended (${code}): ${err}`)));
+  });
+  return {
+    base,
+    async stop() {
+      proc.kill("SIGTERM");
+      await new Promise((r) => (proc.exitCode !== null ? r() : proc.on("exit", r)));
+    },
+  };
+}
+
+async function openGame(browser, url) {
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.goto(url);
+  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame || window.jetfallFailed",
+    60000, "the first frame");
+  const failed = await page.evaluate("window.jetfallFailed || ''");
+  assert.equal(failed, "", "the page says: " + failed);
+  return page;
+}
+
+// Game frames, counted by the page's loop passes (one per animation frame).
+async function waitPasses(page, n) {
+  const start = await page.evaluate("Module.jetfallStats.passes");
+  await page.until(`Module.jetfallStats.passes >= ${start + n}`, 30000, `${n} more frames`);
+}
+
+// The file as IndexedDB holds it, or null: what a reload or a new browser would read.
+function storedSave(page, name) {
+  return page.evaluate(`new Promise((resolve, reject) => {
+    const open = indexedDB.open("/saves");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return resolve(null);
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get("/saves/${name}");
+      get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+      get.onerror = () => reject(get.error);
+    };
+  })`);
+}
+
+// The top of the black hole's rim on a screenshot, as a fraction of the view's height
+// from its top (1 when none of it shows): its magenta and violet rings are the only such
+// colour in the lower half of a level's screen.
+function holeTop(shot) {
+  const { width, height, pixels } = shot;
+  const viewH = Math.min(height, width * 2), top0 = (height - viewH) / 2;
+  for (let y = Math.floor(top0 + viewH * 0.45); y < top0 + viewH; y += 2) {
+    let hits = 0, first = width, last = -1;
+    for (let x = 0; x < width; x += 2) {
+      const i = (y * width + x) * 4, r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+      if (r > 150 && b > 150 && g < 110) {
+        hits++;
+        first = Math.min(first, x);
+        last = x;
+      }
+    }
+    // An arc as wide as a quarter of the screen, not a violet asteroid.
+    if (hits >= 6 && last - first > width / 4) return (y - top0) / viewH;
+  }
+  return 1;
+}
+
+// Whether the game-over panel is up: its bright yellow lines stand in the upper third
+// of the view, where a level in flight shows no such colour.
+function gameOverShown(shot) {
+  const { width, height, pixels } = shot;
+  const viewH = Math.min(height, width * 2), top0 = (height - viewH) / 2;
+  let hits = 0, all = 0;
+  for (let y = Math.floor(top0 + viewH * 0.1); y < top0 + viewH * 0.32; y++) {
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 4;
+      if (pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] < 90) hits++;
+      all++;
+    }
+  }
+  return hits > all * 0.002;
+}
+
+let server, browser, dataDir;
+
+test.before(async () => {
+  dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "jetfall-web-test-"));
+  server = await startServer(dataDir);
+  browser = await Browser.launch({ profileDir: path.join(dataDir, "profile") });
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  fs.rmSync(dataDir, { recursive: true, force: true });
+});
+
+test("the page serves the game's files with their types and compression", async (t) => {
+  if (server.stand) return t.skip("this score server has no --web yet");
+  const index = await fetch(server.base);
+  assert.equal(index.status, 200);
+  assert.match(index.headers.get("content-type"), /text\/html/);
+  const page = await index.text();
+  const wasmUrl = page.match(/"(jetfall\.wasm\?v=[0-9a-f]+)"/)[1];
+  const wasm = await fetch(server.base + wasmUrl, { headers: { "accept-encoding": "gzip" } });
+  assert.equal(wasm.status, 200);
+  assert.equal(wasm.headers.get("content-type"), "application/wasm");
+  assert.equal(wasm.headers.get("content-encoding"), "gzip");
+  assert.ok(Buffer.from(await wasm.arrayBuffer()).subarray(0, 4).equals(Buffer.from([0, 0x61, 0x73, 0x6d])));
+});
+
+test("a level's first seconds by touch: the astronaut rises away from the black hole", async () => {
+  const page = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
+  await waitPasses(page, 10);
+  const start = await page.screenshot(path.join(shotDir, "level-start.png"), 1 / 3);
+  const before = holeTop(start);
+  assert.ok(before < 0.99, `the black hole shows at the start (rim at ${before})`);
+  assert.ok(!gameOverShown(start));
+  // Taps below the astronaut, above the bonus buttons' band, jet it straight up.
+  for (let i = 0; i < 10; i++) {
+    await page.tapView(300, 960);
+    await waitPasses(page, 14);
+  }
+  const end = await page.screenshot(path.join(shotDir, "level-after-taps.png"), 1 / 3);
+  const after = holeTop(end);
+  assert.ok(!gameOverShown(end), "the astronaut is still flying");
+  assert.ok(after > Math.min(before + 0.1, 0.99), `the black hole fell behind: its rim from ${before} to ${after}`);
+
+  // Without taps the fall ends in the black hole: the same canvas test tells it apart.
+  const fall = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
+  await waitPasses(fall, 240);
+  assert.ok(gameOverShown(await fall.screenshot(path.join(shotDir, "level-fallen.png"), 1 / 3)));
+  await fall.send("Target.closeTarget", { targetId: fall.targetId }).catch(() => {});
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
+// Waits for the quit save of a hidden page to reach IndexedDB.
+async function hideAndSync(page) {
+  const synced = await page.evaluate("Module.savesSynced");
+  await page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }))");
+  await page.until(`Module.savesSynced > ${synced}`, 10000, "the saves copied into IndexedDB");
+  await page.evaluate("window.dispatchEvent(new Event('pageshow'))");
+}
+
+test("the progress is kept when the page is hidden, across a reload and a browser restart", async () => {
+  // A balance no save point has written: only the quit save of the hidden page keeps it.
+  let page = await openGame(browser, server.base + "?start=menu&set=kolvokriptonit=1234");
+  await waitPasses(page, 10);
+  assert.doesNotMatch((await storedSave(page, "stars")) || "", /kript=1234\b/);
+  await hideAndSync(page);
+  assert.match(await storedSave(page, "stars"), /kript=1234\b/);
+
+  // Reloaded without the setting, the game boots with the kept balance: hidden again,
+  // it writes back what it read.
+  await page.goto(server.base + "?start=menu");
+  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 60000, "the first frame after a reload");
+  await waitPasses(page, 10);
+  await hideAndSync(page);
+  assert.match(await storedSave(page, "stars"), /kript=1234\b/);
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+
+  await browser.close();
+  browser = await Browser.launch({ profileDir: path.join(dataDir, "profile") });
+  page = await openGame(browser, server.base + "?start=menu");
+  await waitPasses(page, 10);
+  await hideAndSync(page);
+  assert.match(await storedSave(page, "stars"), /kript=1234\b/);
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
+test("a page address that names no screen says so instead of starting", async () => {
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.goto(server.base + "?start=nowhere");
+  const failed = await page.until("window.jetfallFailed", 60000, "the failure message");
+  assert.match(failed, /nowhere/);
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
