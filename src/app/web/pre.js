@@ -4,6 +4,8 @@
 // The saves are read from IndexedDB before the game boots.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  // SDL listens for keys on the canvas only, so a dialog's text field keeps its own.
+  ENV["SDL_EMSCRIPTEN_KEYBOARD_ELEMENT"] = "#canvas";
   FS.mkdir("/saves");
   FS.mount(IDBFS, {}, "/saves");
   addRunDependency("jetfall-saves");
