@@ -81,10 +81,10 @@ async function openGame(browser, url) {
   return page;
 }
 
-// Game frames, counted by the page's loop passes (one per animation frame).
-async function waitPasses(page, n) {
-  const start = await page.evaluate("Module.jetfallStats.passes");
-  await page.until(`Module.jetfallStats.passes >= ${start + n}`, 30000, `${n} more frames`);
+// n more game frames (60 a second of game time, whatever the page's frame rate).
+async function waitFrames(page, n) {
+  const start = await page.evaluate("Module.jetfallStats.steps");
+  await page.until(`Module.jetfallStats.steps >= ${start + n}`, 30000, `${n} more frames`);
 }
 
 // The file as IndexedDB holds it, or null: what a reload or a new browser would read.
@@ -170,7 +170,7 @@ test("the page serves the game's files with their types and compression", async 
 
 test("a level's first seconds by touch: the astronaut rises away from the black hole", async () => {
   const page = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
-  await waitPasses(page, 10);
+  await waitFrames(page, 10);
   const start = await page.screenshot(path.join(shotDir, "level-start.png"), 1 / 3);
   const before = holeTop(start);
   assert.ok(before < 0.99, `the black hole shows at the start (rim at ${before})`);
@@ -178,7 +178,7 @@ test("a level's first seconds by touch: the astronaut rises away from the black 
   // Taps below the astronaut, above the bonus buttons' band, jet it straight up.
   for (let i = 0; i < 10; i++) {
     await page.tapView(300, 960);
-    await waitPasses(page, 14);
+    await waitFrames(page, 14);
   }
   const end = await page.screenshot(path.join(shotDir, "level-after-taps.png"), 1 / 3);
   const after = holeTop(end);
@@ -187,7 +187,7 @@ test("a level's first seconds by touch: the astronaut rises away from the black 
 
   // Without taps the fall ends in the black hole: the same canvas test tells it apart.
   const fall = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
-  await waitPasses(fall, 240);
+  await waitFrames(fall, 240);
   assert.ok(gameOverShown(await fall.screenshot(path.join(shotDir, "level-fallen.png"), 1 / 3)));
   await fall.send("Target.closeTarget", { targetId: fall.targetId }).catch(() => {});
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
@@ -204,7 +204,7 @@ async function hideAndSync(page) {
 test("the progress is kept when the page is hidden, across a reload and a browser restart", async () => {
   // A balance no save point has written: only the quit save of the hidden page keeps it.
   let page = await openGame(browser, server.base + "?start=menu&set=kolvokriptonit=1234");
-  await waitPasses(page, 10);
+  await waitFrames(page, 10);
   assert.doesNotMatch((await storedSave(page, "stars")) || "", /kript=1234\b/);
   await hideAndSync(page);
   assert.match(await storedSave(page, "stars"), /kript=1234\b/);
@@ -213,7 +213,7 @@ test("the progress is kept when the page is hidden, across a reload and a browse
   // it writes back what it read.
   await page.goto(server.base + "?start=menu");
   await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 60000, "the first frame after a reload");
-  await waitPasses(page, 10);
+  await waitFrames(page, 10);
   await hideAndSync(page);
   assert.match(await storedSave(page, "stars"), /kript=1234\b/);
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
@@ -221,9 +221,34 @@ test("the progress is kept when the page is hidden, across a reload and a browse
   await browser.close();
   browser = await Browser.launch({ profileDir: path.join(dataDir, "profile") });
   page = await openGame(browser, server.base + "?start=menu");
-  await waitPasses(page, 10);
+  await waitFrames(page, 10);
   await hideAndSync(page);
   assert.match(await storedSave(page, "stars"), /kript=1234\b/);
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
+test("a bonus bought in the shop is kept across a reload", async (t) => {
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.goto(server.base + "?start=magaz&set=kolvokriptonit=5000&set=bonus1=3&seed=7");
+  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame || window.jetfallFailed", 60000, "the shop");
+  if (/magaz/.test(await page.evaluate("window.jetfallFailed || ''"))) return t.skip("this build has no shop yet");
+  await waitFrames(page, 20);
+  // The shield's price button, then the exit, which writes the progress.
+  const synced = await page.evaluate("Module.savesSynced");
+  await page.tapView(350, 470);
+  await waitFrames(page, 10);
+  await page.tapView(300, 1100);
+  await page.until(`Module.savesSynced > ${synced}`, 10000, "the shop's save in IndexedDB");
+  assert.match(await storedSave(page, "stars"), /bonus1=4\b/);
+  assert.match(await storedSave(page, "stars"), /kript=4400\b/);
+
+  await page.goto(server.base + "?start=magaz");
+  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 60000, "the shop after a reload");
+  await waitFrames(page, 20);
+  await page.screenshot(path.join(shotDir, "shop-after-reload.png"), 1 / 2);
+  await hideAndSync(page);
+  assert.match(await storedSave(page, "stars"), /bonus1=4\b/);
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });
 
@@ -233,5 +258,63 @@ test("a page address that names no screen says so instead of starting", async ()
   await page.goto(server.base + "?start=nowhere");
   const failed = await page.until("window.jetfallFailed", 60000, "the failure message");
   assert.match(failed, /nowhere/);
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
+// The dialog's text field as the page shows it, or null.
+function dialogState(page) {
+  return page.evaluate(`(() => {
+    const root = document.getElementById("jetfall-dialog");
+    if (!root) return null;
+    const input = root.querySelector("input");
+    return { text: root.textContent, input: !!input, focused: !!input && document.activeElement === input };
+  })()`);
+}
+
+async function tapDialogButton(page, index) {
+  const p = await page.evaluate(`(() => {
+    const r = document.querySelectorAll("#jetfall-dialog button")[${index}].getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  })()`);
+  await page.tap(p.x, p.y);
+}
+
+test("registration through the page's text field in Cyrillic, a tournament score uploaded and on the leaderboard", async (t) => {
+  if (server.stand) return t.skip("this score server has no --web yet");
+  const nick = "Юрий Гагарин";
+  const page = await openGame(browser, server.base + "?start=menu&set=obuchenie=1&set=dostup1=1&seed=6");
+  if (!(await page.evaluate("!!Module.jetfallDialogs"))) return t.skip("this build has no text dialogs yet");
+  await waitFrames(page, 20);
+  await page.tapView(495, 1085);
+  await page.until(`document.querySelector("#jetfall-dialog input")`, 10000, "the nickname dialog");
+  const d = await dialogState(page);
+  assert.ok(d && d.input, "a text field is up");
+  assert.match(d.text, /Введите ник/);
+  assert.ok(d.focused, "the field has the focus, so a phone shows its keyboard");
+  await page.send("Input.insertText", { text: nick });
+  await page.screenshot(path.join(shotDir, "dialog-nick.png"), 1 / 2);
+  await tapDialogButton(page, 0);
+  await page.until(`document.getElementById("jetfall-dialog") && document.getElementById("jetfall-dialog").textContent.includes("Email")`,
+    10000, "the e-mail dialog");
+  await page.send("Input.insertText", { text: "yuri@example.org" });
+  await tapDialogButton(page, 0);
+  await page.until(`!document.getElementById("jetfall-dialog")`, 10000, "the dialog closed");
+  await waitFrames(page, 30);
+  assert.match(await storedSave(page, "stars") || "", new RegExp("registr2=\"" + nick));
+
+  // The tournament run, lost to the black hole: the prompt's confirm button sends the score.
+  await page.tapView(300, 985);
+  await waitFrames(page, 240);
+  const uploaded = async () => {
+    const r = await fetch(server.base + "getscore.php");
+    return (await r.text()).includes(nick);
+  };
+  assert.equal(await uploaded(), false);
+  const deadline = Date.now() + 30000;
+  while (!(await uploaded())) {
+    assert.ok(Date.now() < deadline, "the score reached the server");
+    await page.tapView(210, 800);
+    await waitFrames(page, 15);
+  }
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });

@@ -25,9 +25,11 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kFonts = "/fonts";
 constexpr const char* kSaves = "/saves";
 constexpr double kVideoSeconds = 4.0;
-// The looks are rasterized for at most this many output pixels per view pixel: a phone
-// at three device pixels per point would otherwise hold a few hundred MB of pictures.
-constexpr double kMaxLookScale = 1.5;
+// The looks are rasterized for at most this many output pixels per view pixel, and
+// drawn scaled up beyond: a phone at three device pixels a point would otherwise hold
+// a few hundred MB of pictures and spend its first seconds rasterizing them on the one
+// thread the page has.
+constexpr double kMaxLookScale = 1.25;
 
 // The page address's start, set, seed and ads parameters as command-line words,
 // separated by the unit separator (which no value may hold).
@@ -46,18 +48,24 @@ EM_JS(void, jetfall_fail, (const char* why), { Module.jetfallFail(UTF8ToString(w
 EM_JS(void, jetfall_started, (), { Module.jetfallStarted(); });
 // Copies the save folder into IndexedDB (one copy at a time, the last change always included).
 EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
-// How the loop keeps up, for the page and its tests: passes run and the time spent in them.
-EM_JS(void, jetfall_stats, (int passes, double busyMs), {
-    Module.jetfallStats = {passes : passes, busyMs : busyMs};
+// How the loop keeps up, for the page and its tests: passes run, game frames stepped
+// and the time spent in the passes.
+EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs), {
+    Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs};
 });
 
 class Host final : public rt::sdl::WindowHost {
 public:
     explicit Host(app::GameHost& game) : game_(game) {}
-    void step(const rt::PointerInput& pointer) override { game_.runtime().step(pointer); }
+    void step(const rt::PointerInput& pointer) override
+    {
+        game_.runtime().step(pointer);
+        ++steps;
+    }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
     rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
     void suspend() override { core::quitSave(game_.runtime()); }
+    int steps = 0;
     // Escape; a page cannot close itself, so the game's wish to close is not followed.
     void back() override { game_.runtime().back(); }
 
@@ -101,7 +109,7 @@ void pass()
     }
     ++g.passes;
     g.busyMs += emscripten_get_now() - start;
-    jetfall_stats(g.passes, g.busyMs);
+    jetfall_stats(g.passes, g.host->steps, g.busyMs);
     if (g.passes == 1) jetfall_started();
     // The music is made once the first frame is up, while the splash shows.
     if (g.passes == 2 && g.audio) g.audio->waitForLater();
