@@ -252,6 +252,35 @@ test("a bonus bought in the shop is kept across a reload", async (t) => {
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });
 
+test("the sound, held back until a touch, starts with the first touch", async () => {
+  const page = await openGame(browser, server.base + "?start=menu");
+  await waitFrames(page, 10);
+  // As a phone's browser keeps it before any touch (this headless one lets it play).
+  await page.evaluate("Module.SDL2.audioContext.suspend()");
+  assert.equal(await page.evaluate("Module.SDL2.audioContext.state"), "suspended");
+  await page.tapView(300, 600);
+  await page.until(`Module.SDL2.audioContext.state === "running"`, 5000, "the sound let out");
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
+test("a browser without WebAssembly or WebGL gets a message instead of the game", async () => {
+  const cases = [
+    { lacks: "delete window.WebAssembly;", says: /WebAssembly/ },
+    { lacks: "HTMLCanvasElement.prototype.getContext = function () { return null; };", says: /WebGL/ },
+  ];
+  for (const c of cases) {
+    const page = await browser.newPage();
+    await page.emulatePhone();
+    await page.send("Page.addScriptToEvaluateOnNewDocument", { source: c.lacks });
+    await page.goto(server.base);
+    const text = await page.until(`window.jetfallFailed`, 10000, "the message");
+    assert.match(text, c.says);
+    assert.equal(await page.evaluate(`getComputedStyle(document.getElementById("message")).display`), "block");
+    assert.equal(await page.evaluate("typeof Module"), "undefined", "nothing of the game was loaded");
+    await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+  }
+});
+
 test("a page address that names no screen says so instead of starting", async () => {
   const page = await browser.newPage();
   await page.emulatePhone();
