@@ -15,35 +15,8 @@ const webDir = process.env.JETFALL_WEB_DIR || path.join(root, "build/web");
 const serverBin = process.env.JETFALL_SCORES_BIN || path.join(root, "build/release/server/jetfall-scores");
 const shotDir = process.env.JETFALL_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "jetfall-web-shots-"));
 
-// Whether this score server serves a web folder (--web) beside its two requests.
-function serverServesWeb() {
-  if (!fs.existsSync(serverBin)) return false;
-  const help = require("node:child_process").spawnSync(serverBin, ["--help"], { encoding: "utf8", timeout: 10000 });
-  return /--web DIR/.test((help.stdout || "") + (help.stderr || ""));
-}
-
-// Until the score server has --web: the folder served by a few lines of Node on a free
-// loopback port, so the game's own tests still run.
-async function startStaticServer() {
-  const http = require("node:http");
-  const types = { html: "text/html; charset=utf-8", js: "text/javascript", wasm: "application/wasm", data: "application/octet-stream" };
-  const srv = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/$/, "/index.html");
-    const file = path.join(webDir, path.normalize(name));
-    if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file)) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": types[path.extname(file).slice(1)] || "application/octet-stream" });
-    res.end(fs.readFileSync(file));
-  });
-  await new Promise((r) => srv.listen(0, "127.0.0.1", r));
-  return { base: `http://127.0.0.1:${srv.address().port}/`, stop: () => new Promise((r) => srv.close(r)), stand: true };
-}
-
 // The score server on a free loopback port, serving the web build beside its two requests.
 async function startServer(dir) {
-  if (!serverServesWeb()) return startStaticServer();
   const proc = spawn(serverBin, ["--listen", "127.0.0.1:0", "--db", path.join(dir, "scores.db"), "--web", webDir], {
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -154,8 +127,7 @@ test.after(async () => {
   fs.rmSync(dataDir, { recursive: true, force: true });
 });
 
-test("the page serves the game's files with their types and compression", async (t) => {
-  if (server.stand) return t.skip("this score server has no --web yet");
+test("the page serves the game's files with their types and compression", async () => {
   const index = await fetch(server.base);
   assert.equal(index.status, 200);
   assert.match(index.headers.get("content-type"), /text\/html/);
@@ -166,6 +138,9 @@ test("the page serves the game's files with their types and compression", async 
   assert.equal(wasm.headers.get("content-type"), "application/wasm");
   assert.equal(wasm.headers.get("content-encoding"), "gzip");
   assert.ok(Buffer.from(await wasm.arrayBuffer()).subarray(0, 4).equals(Buffer.from([0, 0x61, 0x73, 0x6d])));
+  // The page is asked for anew each time; the files it names by their content are kept.
+  assert.equal(index.headers.get("cache-control"), "no-cache");
+  assert.match(wasm.headers.get("cache-control"), /max-age=31536000/);
 });
 
 test("a level's first seconds by touch: the astronaut rises away from the black hole", async () => {
@@ -309,7 +284,6 @@ async function tapDialogButton(page, index) {
 }
 
 test("registration through the page's text field in Cyrillic, a tournament score uploaded and on the leaderboard", async (t) => {
-  if (server.stand) return t.skip("this score server has no --web yet");
   const nick = "Юрий Гагарин";
   const page = await openGame(browser, server.base + "?start=menu&set=obuchenie=1&set=dostup1=1&seed=6");
   if (!(await page.evaluate("!!Module.jetfallDialogs"))) return t.skip("this build has no text dialogs yet");
