@@ -202,12 +202,8 @@ test("the progress is kept when the page is hidden, across a reload and a browse
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });
 
-test("a bonus bought in the shop is kept across a reload", async (t) => {
-  const page = await browser.newPage();
-  await page.emulatePhone();
-  await page.goto(server.base + "?start=magaz&set=kolvokriptonit=5000&set=bonus1=3&seed=7");
-  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame || window.jetfallFailed", 60000, "the shop");
-  if (/magaz/.test(await page.evaluate("window.jetfallFailed || ''"))) return t.skip("this build has no shop yet");
+test("a bonus bought in the shop is kept across a reload", async () => {
+  const page = await openGame(browser, server.base + "?start=magaz&set=kolvokriptonit=5000&set=bonus1=3&seed=7");
   await waitFrames(page, 20);
   // The shield's price button, then the exit, which writes the progress.
   const synced = await page.evaluate("Module.savesSynced");
@@ -283,10 +279,9 @@ async function tapDialogButton(page, index) {
   await page.tap(p.x, p.y);
 }
 
-test("registration through the page's text field in Cyrillic, a tournament score uploaded and on the leaderboard", async (t) => {
+test("registration through the page's text field in Cyrillic, a tournament score uploaded and on the leaderboard", async () => {
   const nick = "Юрий Гагарин";
   const page = await openGame(browser, server.base + "?start=menu&set=obuchenie=1&set=dostup1=1&seed=6");
-  if (!(await page.evaluate("!!Module.jetfallDialogs"))) return t.skip("this build has no text dialogs yet");
   await waitFrames(page, 20);
   await page.tapView(495, 1085);
   await page.until(`document.querySelector("#jetfall-dialog input")`, 10000, "the nickname dialog");
@@ -319,5 +314,9 @@ test("registration through the page's text field in Cyrillic, a tournament score
     await page.tapView(210, 800);
     await waitFrames(page, 15);
   }
+  await page.goto(server.base + "?start=roomturmenu");
+  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 60000, "the tournament menu");
+  await waitFrames(page, 60);
+  await page.screenshot(path.join(shotDir, "leaderboard.png"), 1 / 2);
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });

@@ -8,6 +8,8 @@
 #include "platform/sdl/backend.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
+#include "platform/web/dom_dialogs.hpp"
+#include "platform/web/fetch_http.hpp"
 
 #include <emscripten.h>
 
@@ -41,6 +43,9 @@ EM_JS(char*, jetfall_url_words, (), {
     });
     return allocateUTF8(words.join(separator));
 });
+
+// The folder of the page: the score server that serves it answers the score requests too.
+EM_JS(char*, jetfall_page_folder, (), { return allocateUTF8(new URL(".", location.href).href); });
 
 // The page shows why the game cannot start.
 EM_JS(void, jetfall_fail, (const char* why), { Module.jetfallFail(UTF8ToString(why)); });
@@ -84,6 +89,8 @@ struct Game {
     rt::RecordedAudio silence;
     std::unique_ptr<rt::SimulatedVideo> video;
     std::unique_ptr<rt::IniStore> store;
+    rt::web::FetchHttp http;
+    rt::web::DomDialogs dialogs;
     std::unique_ptr<app::GameHost> game;
     std::unique_ptr<Host> host;
     std::unique_ptr<rt::sdl::Window::Loop> loop;
@@ -130,6 +137,9 @@ bool start(Game& g, std::vector<std::string> words)
     g.options = std::move(*options);
     g.options.assets = kAssets;
     g.options.saveDir = kSaves;
+    char* folder = jetfall_page_folder();
+    g.options.scoreServer = folder ? folder : "";
+    std::free(folder);
 
     g.window = rt::sdl::Window::open({}, &error);
     if (!g.window) {
@@ -171,6 +181,8 @@ bool start(Game& g, std::vector<std::string> words)
     services.audio = g.audio ? static_cast<rt::Audio*>(g.audio.get()) : &g.silence;
     services.storage = g.store.get();
     services.video = g.video.get();
+    services.http = &g.http;
+    services.dialogs = &g.dialogs;
 
     g.game = std::make_unique<app::GameHost>(g.options, services, g.options.seed.value_or(std::random_device{}()));
     if (!g.game->start(&error)) {
