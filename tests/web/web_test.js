@@ -279,6 +279,20 @@ async function tapDialogButton(page, index) {
   await page.tap(p.x, p.y);
 }
 
+test("a registration cancelled in the page's field says so in a message of the page", async () => {
+  const page = await openGame(browser, server.base + "?start=menu&set=obuchenie=1&set=dostup1=1&set=registr=1");
+  await waitFrames(page, 20);
+  await page.tapView(495, 1085);
+  await page.until(`document.querySelector("#jetfall-dialog input")`, 10000, "the nickname dialog");
+  await tapDialogButton(page, 1);
+  await page.until(`document.getElementById("jetfall-dialog") && !document.querySelector("#jetfall-dialog input")`,
+    10000, "the message");
+  assert.match((await dialogState(page)).text, /Вход в турнир отменен/);
+  await tapDialogButton(page, 0);
+  await page.until(`!document.getElementById("jetfall-dialog")`, 10000, "the message closed");
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
 test("registration through the page's text field in Cyrillic, a tournament score uploaded and on the leaderboard", async () => {
   const nick = "Юрий Гагарин";
   const page = await openGame(browser, server.base + "?start=menu&set=obuchenie=1&set=dostup1=1&seed=6");
