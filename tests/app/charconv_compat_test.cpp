@@ -28,10 +28,35 @@ std::string theirs(double v)
 
 std::vector<double> samples()
 {
-    std::vector<double> v = {0,       -0.0,     1,        -1,       5000,      0.1,      1.0 / 3, 1e-300, 123456789.25,
-                             1e21,    1e22,     123e20,   1e-5,     0.0001,    100,      1e15,    1e16,   1e17,
-                             2.5,     1e300,    5e-324,   1.7976931348623157e308,        0.30000000000000004,
-                             12.345,  -987.5,   1e6,      123456.0, 4.35,      2.675};
+    std::vector<double> v = {0,
+                             -0.0,
+                             1,
+                             -1,
+                             5000,
+                             0.1,
+                             1.0 / 3,
+                             1e-300,
+                             123456789.25,
+                             1e21,
+                             1e22,
+                             123e20,
+                             1e-5,
+                             0.0001,
+                             100,
+                             1e15,
+                             1e16,
+                             1e17,
+                             2.5,
+                             1e300,
+                             5e-324,
+                             1.7976931348623157e308,
+                             0.30000000000000004,
+                             12.345,
+                             -987.5,
+                             1e6,
+                             123456.0,
+                             4.35,
+                             2.675};
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(-1, 1);
     std::uniform_int_distribution<int> exponent(-30, 30);
@@ -71,9 +96,9 @@ TEST(CharconvCompat, ATooSmallBufferIsRefused)
 
 TEST(CharconvCompat, ReadingAgreesWithTheStandardOnTheTextsTheGameMeets)
 {
-    const char* texts[] = {"0", "-0", "5000", "0.1", "1e-300", "123456789.25", "  5", "+5", "5 ", "5abc", "abc", "",
-                           "-", ".5", "5.", "1e", "1e+", "0x1A", "inf", "-inf", "nan", "1e400", "-1e400", "00012",
-                           "3.5.1", "Ж"};
+    const char* texts[] = {"0",    "-0",   "5000", "0.1",   "1e-300", "123456789.25", "  5",   "+5",  "5 ",
+                           "5abc", "abc",  "",     "-",     ".5",     "5.",           "1e",    "1e+", "0x1A",
+                           "inf",  "-inf", "nan",  "1e400", "-1e400", "00012",        "3.5.1", "Ж"};
     for (const char* t : texts) {
         double a = -7, b = -7;
         const auto ra = charconv_compat::fromChars(t, t + std::strlen(t), a);

@@ -39,11 +39,11 @@ inline int shortestDigits(double value, char* buf, int size)
 inline std::to_chars_result toChars(char* first, char* last, double value, std::chars_format fmt, int precision)
 {
     char buf[400];
-    const char* spec = fmt == std::chars_format::fixed        ? "%.*f"
-                       : fmt == std::chars_format::scientific ? "%.*e"
-                       : fmt == std::chars_format::hex        ? "%.*a"
-                                                         : "%.*g";
-    const int n = std::snprintf(buf, sizeof buf, spec, precision < 0 ? 6 : precision, value);
+    const char* pattern = fmt == std::chars_format::fixed        ? "%.*f"
+                          : fmt == std::chars_format::scientific ? "%.*e"
+                          : fmt == std::chars_format::hex        ? "%.*a"
+                                                                 : "%.*g";
+    const int n = std::snprintf(buf, sizeof buf, pattern, precision < 0 ? 6 : precision, value);
     return detail::put(first, last, buf, n);
 }
 
@@ -79,13 +79,13 @@ inline std::to_chars_result toChars(char* first, char* last, double value, std::
 }
 
 inline std::from_chars_result fromChars(const char* first, const char* last, double& value,
-                                    std::chars_format fmt = std::chars_format::general)
+                                        std::chars_format fmt = std::chars_format::general)
 {
     // The standard form only: no leading space or plus sign, no "0x" in the general form.
     const char* p = first;
     if (p != last && *p == '-') ++p;
-    if (p == last || *p == '+' || (*p != '.' && !(*p >= '0' && *p <= '9') && *p != 'i' && *p != 'I' &&
-                                   *p != 'n' && *p != 'N')) {
+    if (p == last || *p == '+' ||
+        (*p != '.' && !(*p >= '0' && *p <= '9') && *p != 'i' && *p != 'I' && *p != 'n' && *p != 'N')) {
         return {first, std::errc::invalid_argument};
     }
     if (fmt != std::chars_format::hex && last - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
@@ -107,7 +107,10 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
 
 #if defined(__EMSCRIPTEN__) && defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 namespace std {
-inline to_chars_result to_chars(char* first, char* last, double value) { return charconv_compat::toChars(first, last, value); }
+inline to_chars_result to_chars(char* first, char* last, double value)
+{
+    return charconv_compat::toChars(first, last, value);
+}
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format fmt)
 {
     return charconv_compat::toChars(first, last, value, fmt);

@@ -33,6 +33,8 @@ constexpr double kVideoSeconds = 4.0;
 // thread the page has.
 constexpr double kMaxLookScale = 1.25;
 
+// The JavaScript of the page's side is kept as written: the formatter would break it.
+// clang-format off
 // The page address's start, set, seed and ads parameters as command-line words,
 // separated by the unit separator (which no value may hold).
 EM_JS(char*, jetfall_url_words, (), {
@@ -58,6 +60,7 @@ EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
 EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs), {
     Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs};
 });
+// clang-format on
 
 class Host final : public rt::sdl::WindowHost {
 public:
@@ -151,17 +154,17 @@ bool start(Game& g, std::vector<std::string> words)
         fail(error);
         return false;
     }
-    std::vector<rt::sdl::FontSpec> specs;
-    for (const core::FontFace& f : core::gameFonts({kFonts})) specs.push_back({f.name, f.file, f.size});
-    g.fonts = rt::sdl::TtfFonts::open(specs, &error);
+    std::vector<rt::sdl::FontSpec> faces;
+    for (const core::FontFace& f : core::gameFonts({kFonts})) faces.push_back({f.name, f.file, f.size});
+    g.fonts = rt::sdl::TtfFonts::open(faces, &error);
     if (!g.fonts) {
         fail("нет шрифтов: " + error);
         return false;
     }
     for (const auto& w : g.fonts->warnings()) std::cerr << "jetfall: " << w << "\n";
 
-    g.painter = std::make_unique<rt::sdl::Painter>(g.window->renderer(), *g.looks, g.options.assets / "looks",
-                                                   *g.fonts, std::min(g.window->pixelScale(), kMaxLookScale));
+    g.painter = std::make_unique<rt::sdl::Painter>(g.window->renderer(), *g.looks, g.options.assets / "looks", *g.fonts,
+                                                   std::min(g.window->pixelScale(), kMaxLookScale));
     g.painter->setMaxPixelScale(kMaxLookScale);
     g.painter->prepare({"zastavka"});
 

@@ -9,6 +9,8 @@ namespace {
 
 rt::web::DomDialogs* theDialogs = nullptr;
 
+// The JavaScript is kept as written: the formatter would break it.
+// clang-format off
 // The dialog over the canvas, styled as the game's panels: a prompt, a text field (for a
 // text dialog) and the buttons. Enter confirms, Escape cancels; the reply goes back to
 // the game through jetfall_dialog_answered with the handle.
@@ -98,6 +100,7 @@ EM_JS(void, jetfall_dialog_remove, (), {
     const root = document.getElementById("jetfall-dialog");
     if (root) root.remove();
 });
+// clang-format on
 
 }  // namespace
 
