@@ -13,6 +13,8 @@ const { Browser } = require("./cdp.js");
 const root = path.resolve(__dirname, "../..");
 const webDir = process.env.JETFALL_WEB_DIR || path.join(root, "build/web");
 const serverBin = process.env.JETFALL_SCORES_BIN || path.join(root, "build/release/server/jetfall-scores");
+// Screenshots the tests take: kept in JETFALL_WEB_SHOTS when it is given, else thrown away.
+const keepShots = !!process.env.JETFALL_WEB_SHOTS;
 const shotDir = process.env.JETFALL_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "jetfall-web-shots-"));
 
 // The score server on a free loopback port, serving the web build beside its two requests.
@@ -125,6 +127,7 @@ test.after(async () => {
   if (browser) await browser.close();
   if (server) await server.stop();
   fs.rmSync(dataDir, { recursive: true, force: true });
+  if (!keepShots) fs.rmSync(shotDir, { recursive: true, force: true });
 });
 
 test("the page serves the game's files with their types and compression", async () => {
