@@ -357,6 +357,29 @@ TEST_F(SdlWindow, ATapOnTheCloseCrossEndsTheVideoAndIsNotTheGames)
     for (std::size_t i = 3; i < host.seen.size(); ++i) EXPECT_FALSE(host.seen[i].down) << "step " << i;
 }
 
+TEST_F(SdlWindow, TheBackKeyOverTheVideoClosesItAndIsNotTheGames)
+{
+    for (const SDL_Scancode key : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}) {
+        SCOPED_TRACE(SDL_GetScancodeName(key));
+        rt::SimulatedVideo video(true, 5);
+        ScriptHost h;
+        h.video = &video;
+        h.onStep = [&](int step) {
+            if (step == 2) {
+                video.show();
+                pushKey(key);
+            }
+            if (step == 12) pushQuit();
+        };
+        window->run(h, *painter, &video, nullptr);
+        EXPECT_FALSE(video.showing());
+        EXPECT_LT(video.elapsed(), 1.0);
+        EXPECT_TRUE(h.backs.empty()) << "the game got a Back before step " << h.backs.front();
+        EXPECT_GE(h.seen.size(), 13u);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
 TEST_F(SdlWindow, ATerminationSignalClosesLikeTheWindowDoes)
 {
     host.onStep = [](int step) {

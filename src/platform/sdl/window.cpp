@@ -206,8 +206,13 @@ struct Window::Loop::State {
                 const SDL_Keycode k = e.key.keysym.sym;
                 const Uint16 mod = e.key.keysym.mod;
                 if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-                    // Escape on the desktop, the Back key on a phone.
-                    if (!e.key.repeat) host.back();
+                    // Escape on the desktop, the Back key on a phone. Over the video it is
+                    // the video's: it closes it, as the cross does, and the game never sees
+                    // it (kept for later it would act on the screen the video was paid from).
+                    if (video && video->showing())
+                        video->close();
+                    else if (!e.key.repeat)
+                        host.back();
                 } else if (k == SDLK_BACKSPACE) {
                     host.textKey(TextKey::Backspace);
                 } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
