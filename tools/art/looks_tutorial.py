@@ -131,7 +131,7 @@ def shag3(s):
     spotlight(s, 520, 14, 76, 52)
     target_frame(s, 520, 14, 76, 52, RED)
     heart(s, 500, 40, 0.8, RED)
-    text_panel(s, 345, 180, 500, 110, RED)
+    text_panel(s, 345, 180, 500, 116, RED)
     arrow(s, [(520, 126), (552, 76)], RED)
 
 
@@ -139,8 +139,8 @@ def shag3(s):
 def shag4(s):
     spotlight(s, 8, 1116, 140, 48)
     target_frame(s, 8, 1116, 140, 48, MAGENTA)
-    text_panel(s, 260, 985, 520, 172, MAGENTA)
-    arrow(s, [(60, 1074), (60, 1110)], MAGENTA, width=7, head=16)
+    text_panel(s, 260, 990, 520, 176, MAGENTA)
+    arrow(s, [(60, 1080), (60, 1112)], MAGENTA, width=7, head=16)
     swirl(s, 160, 1190, 16)
 
 
@@ -160,7 +160,7 @@ def shag5(s):
 
 @look("shag6", W, H, note="Step 6.5: rings the asteroid above the astronaut; arrows show the push of a side press.")
 def shag6(s):
-    text_panel(s, 300, 912, 540, 160, ORANGE)
+    text_panel(s, 300, 915, 540, 176, ORANGE)
     dashed_ring(s, 300, 420, 200, 100, ORANGE, n=30)
     tri = [(300, 290), (322, 328), (278, 328)]
     s.path(poly_d(tri), fill=YELLOW, stroke=OUT, stroke_width=4, stroke_linejoin="round")
@@ -176,8 +176,8 @@ def shag7(s):
     spotlight(s, 160, 1044, 426, 124, r=26)
     target_frame(s, 160, 1044, 426, 124, CYAN, r=26)
     s.glow(220, 1105, 80, CYAN, 0.4)
-    text_panel(s, 342, 900, 500, 190, CYAN)
-    arrow(s, [(220, 996), (220, 1040)], CYAN, head=18)
+    text_panel(s, 342, 915, 500, 176, CYAN)
+    arrow(s, [(220, 1006), (220, 1040)], CYAN, head=18)
 
 
 @look("shag8", W, H, note="Step 8, the ship reached: a golden glow over the ship and the astronaut at the "

@@ -1,0 +1,145 @@
+// Each tutorial step's text, wrapped with the game's own fonts, lies inside the calm
+// panel its step picture draws for it, clear of the panel's border: a text that runs
+// over the border or out of the panel is hard to read over the flight.
+#include "app/fonts.hpp"
+#include "platform/draw/text_layout.hpp"
+#include "tutorial/tutorial_run.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using namespace tutorialtest;
+
+namespace {
+
+struct Box {
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    void add(double x, double y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// The text panel of a step picture: the rounded rectangle filled with the panel's
+// ground colour, read from the look's SVG (M, H, V and the ends of A).
+Box panelOf(const std::string& look)
+{
+    std::ifstream in(std::string(JETFALL_ASSETS_DIR) + "/looks/" + look + ".svg");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string svg = ss.str();
+    std::smatch m;
+    const std::regex path(R"re(<path d="([^"]*)" fill="#050920")re");
+    Box box;
+    if (!std::regex_search(svg, m, path)) {
+        ADD_FAILURE() << look << ": no text panel";
+        return box;
+    }
+    std::istringstream d(m[1].str());
+    char cmd = 0;
+    std::string tok;
+    std::vector<double> args;
+    const auto flush = [&] {
+        if (cmd == 'M' && args.size() >= 2) box.add(args[0], args[1]);
+        if (cmd == 'H')
+            for (double x : args) box.add(x, box.top);
+        if (cmd == 'V')
+            for (double y : args) box.add(box.left, y);
+        if (cmd == 'A' && args.size() >= 7) box.add(args[5], args[6]);
+        args.clear();
+    };
+    while (d >> tok) {
+        if (std::isalpha(static_cast<unsigned char>(tok[0]))) {
+            flush();
+            cmd = tok[0];
+            tok.erase(0, 1);
+            if (tok.empty()) continue;
+        }
+        args.push_back(std::stod(tok));
+    }
+    flush();
+    return box;
+}
+
+struct StepCase {
+    const char* name;
+    double step;
+    const char* picture;
+    std::string script;  // from the screen's start to the step
+};
+
+}  // namespace
+
+TEST(TutorialPanels, EveryStepsTextStandsInsideItsPanelClearOfTheBorder)
+{
+    const std::string s1 = "wait 51\n";
+    const std::string s5 = kToStep5;
+    const std::string s65 = s5 + kToStep65;
+    const std::string s7 = s65 + "tap 450 600\nwait 501\n";
+    std::string s8 = s7 + "tap 220 1105\nwait 1\n";
+    for (int i = 0; i < 60; ++i) s8 += "tap 300 1000\nwait 20\n";
+    const std::vector<StepCase> cases = {
+        {"welcome", 1, "shag1", s1},
+        {"distance to the ship", 2, "shag2", s1 + "tap 440 445\nwait 1\n"},
+        {"hit points", 3, "shag3", s1 + "tap 440 445\nwait 1\ntap 400 295\nwait 1\n"},
+        {"distance to the black hole", 4, "shag4", s5.substr(0, s5.rfind("tap 400 880"))},
+        {"press to fly", 5, "shag5", s5},
+        {"the asteroid", 6.5, "shag6", s65},
+        {"the bonus bar", 7, "shag7", s7},
+        {"the ship reached", 8, "shag8", s8},
+    };
+
+    std::string error;
+    ASSERT_TRUE(rt::sdl::initHeadless(&error)) << error;
+    const auto fonts = rt::sdl::TtfFonts::open(app::fontSpecs(), &error);
+    ASSERT_NE(fonts, nullptr) << error;
+    // Inside the panel's outline and its inner accent line, with a little air.
+    constexpr double kClear = 10;
+
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = tutorial().play(c.script + "dump\ndraws\n");
+        ASSERT_EQ(run.dumps().size(), 1u);
+        ASSERT_EQ(step(run.dumps()[0]), c.step);
+        const json& draws = run.draws().at(0)["draws"];
+
+        // The picture is drawn centred on the view: its pixels are view pixels.
+        const json* picture = nullptr;
+        const json* text = nullptr;
+        for (const json& d : draws) {
+            if (d.value("look", "") == c.picture) picture = &d;
+            if (d["type"] == "text" && d["colour"] == 16777215 && d.value("font", "") == "font41") text = &d;
+        }
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(text, nullptr);
+        const double dx = num((*picture)["x"]) - 300, dy = num((*picture)["y"]) - 600;
+
+        rt::TextCall call;
+        call.text = (*text)["text"].get<std::string>();
+        call.x = num((*text)["x"]) - dx;
+        call.y = num((*text)["y"]) - dy;
+        call.font = (*text)["font"].get<std::string>();
+        call.halign = rt::HAlign::Center;
+        call.valign = rt::VAlign::Middle;
+        call.lineSpacing = num((*text)["sep"]);
+        call.width = num((*text)["width"]);
+        ASSERT_EQ((*text)["halign"], "center");
+        ASSERT_EQ((*text)["valign"], "middle");
+
+        Box block;
+        for (const rt::PlacedLine& l : rt::layoutText(*fonts, call)) {
+            block.add(l.x, l.y);
+            block.add(l.x + l.width, l.y + fonts->lineHeight(call.font));
+        }
+        const Box panel = panelOf(c.picture);
+        EXPECT_GE(block.top, panel.top + kClear) << call.text;
+        EXPECT_LE(block.bottom, panel.bottom - kClear) << call.text;
+        EXPECT_GE(block.left, panel.left + kClear) << call.text;
+        EXPECT_LE(block.right, panel.right - kClear) << call.text;
+    }
+}
