@@ -3,66 +3,20 @@
 // over the border or out of the panel is hard to read over the flight.
 #include "app/fonts.hpp"
 #include "platform/draw/text_layout.hpp"
+#include "support/look_shapes.hpp"
 #include "tutorial/tutorial_run.hpp"
-
-#include <algorithm>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
 using namespace tutorialtest;
 
 namespace {
 
-struct Box {
-    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-    void add(double x, double y)
-    {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-};
+using testsupport::Box;
 
-// The text panel of a step picture: the rounded rectangle filled with the panel's
-// ground colour, read from the look's SVG (M, H, V and the ends of A).
+// The text panel of a step picture: the rounded rectangle filled with its ground colour.
 Box panelOf(const std::string& look)
 {
-    std::ifstream in(std::string(JETFALL_ASSETS_DIR) + "/looks/" + look + ".svg");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string svg = ss.str();
-    std::smatch m;
-    const std::regex path(R"re(<path d="([^"]*)" fill="#050920")re");
-    Box box;
-    if (!std::regex_search(svg, m, path)) {
-        ADD_FAILURE() << look << ": no text panel";
-        return box;
-    }
-    std::istringstream d(m[1].str());
-    char cmd = 0;
-    std::string tok;
-    std::vector<double> args;
-    const auto flush = [&] {
-        if (cmd == 'M' && args.size() >= 2) box.add(args[0], args[1]);
-        if (cmd == 'H')
-            for (double x : args) box.add(x, box.top);
-        if (cmd == 'V')
-            for (double y : args) box.add(box.left, y);
-        if (cmd == 'A' && args.size() >= 7) box.add(args[5], args[6]);
-        args.clear();
-    };
-    while (d >> tok) {
-        if (std::isalpha(static_cast<unsigned char>(tok[0]))) {
-            flush();
-            cmd = tok[0];
-            tok.erase(0, 1);
-            if (tok.empty()) continue;
-        }
-        args.push_back(std::stod(tok));
-    }
-    flush();
+    const Box box = testsupport::pathBounds(look, "#050920");
+    if (box.empty()) ADD_FAILURE() << look << ": no text panel";
     return box;
 }
 

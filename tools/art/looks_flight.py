@@ -481,10 +481,11 @@ def gameover_spr(s):
     s.rect(0, 0, 600, 1200, fill="#04061a", fill_opacity=0.62)
     vign = s.radial(300, 560, 760, [(0, "#000000", 0), (0.6, "#000000", 0.1), (1, "#000000", 0.6)])
     s.rect(0, 0, 600, 1200, fill=vign)
-    s.path(rounded_rect_d(70, 96, 460, 268, 34), fill="#05081c", fill_opacity=0.75, stroke="#4a3a8a",
+    # The band holds four lines of figures (the tournament adds its score to the three).
+    s.path(rounded_rect_d(70, 96, 460, 368, 34), fill="#05081c", fill_opacity=0.75, stroke="#4a3a8a",
            stroke_width=3, stroke_opacity=0.8)
-    # a cracked helmet drifting away, its signal broken
-    cx, cy = 300, 520
+    # a cracked helmet drifting away under it, its signal broken
+    cx, cy = 300, 620
     s.glow(cx, cy, 210, RED, 0.35)
     with group(s, f"rotate(-14 {cx} {cy})"):
         shell = s.linear(cx - 80, cy - 90, cx + 60, cy + 90, [(0, "#ffffff"), (0.6, "#cdd5e8"), (1, "#7f8db0")])
