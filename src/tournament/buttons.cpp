@@ -9,6 +9,12 @@
 
 namespace tournament {
 
+void exit_buttonturnir::create()
+{
+    Button::create();
+    xscale = yscale = kScale;
+}
+
 void exit_buttonturnir::frame()
 {
     x = viewX() + kDx;

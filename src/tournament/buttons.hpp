@@ -11,7 +11,11 @@ namespace tournament {
 class exit_buttonturnir final : public core::Button {
 public:
     static constexpr double kDx = 250, kDy = -550;  // from the view centre
+    // The menu button's look is 150 px; at full size in the corner it would stand a
+    // quarter outside the view.
+    static constexpr double kScale = 0.6;
     exit_buttonturnir() : Button("sprbuttonmenu", "sprbuttonmenu1", Acts::AfterOwnPress, Back::WayBack) {}
+    void create() override;
     void frame() override;
 
 private:

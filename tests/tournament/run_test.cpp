@@ -211,6 +211,26 @@ TEST(TournamentRun, TheRestartAndThePlayButtonStartUnderTheFreeShield)
     EXPECT_TRUE(menu.find<flight::shit>());
 }
 
+TEST(TournamentRun, TheInRunExitStandsWhollyInsideTheViewsCorner)
+{
+    Sim s;
+    s.stepHeld(2);
+    const auto* exit = s.find<tournament::exit_buttonturnir>();
+    ASSERT_NE(exit, nullptr);
+    const rt::Look* look = s.runtime().services().looks->find(exit->look());
+    ASSERT_NE(look, nullptr);
+    const double left = exit->x - look->origin.x * exit->xscale - (s.room().viewX - 300);
+    const double top = exit->y - look->origin.y * exit->yscale - (s.room().viewY - 600);
+    const double right = left + look->width * exit->xscale, bottom = top + look->height * exit->yscale;
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(right, 600);
+    EXPECT_LE(bottom, 1200);
+    // In the top right corner, above the run.
+    EXPECT_GT(left, 450);
+    EXPECT_LT(bottom, 150);
+}
+
 TEST(TournamentRun, TheInRunExitSavesTheProgressTheAfterLossExitNothing)
 {
     {
