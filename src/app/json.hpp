@@ -14,6 +14,13 @@ public:
     }
     Json& str(std::string_view s);
     Json& num(double v);
+    Json& boolean(bool v)
+    {
+        comma();
+        out_ += v ? "true" : "false";
+        needComma_ = true;
+        return *this;
+    }
     Json& key(std::string_view k);  // adds a comma before all but the first key of an object
     Json& open(char c);
     Json& close(char c);

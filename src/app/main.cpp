@@ -1,14 +1,18 @@
 // Jetfall: the window by default, the headless runner with --headless.
 #include "app/assets.hpp"
+#include "app/autopilot.hpp"
 #include "app/options.hpp"
 #include "app/runner.hpp"
 #include "app/window_app.hpp"
 
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--autopilot") return app::runAutopilot(argc, argv, std::cout, std::cerr);
     std::string error;
     auto options = app::parseOptions(argc, argv, &error);
     if (!options) {
