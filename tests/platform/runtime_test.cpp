@@ -240,10 +240,15 @@ TEST_F(RuntimeTest, LastScreenSwitchOfAFrameWinsAtItsEnd)
     runtime.kinds().add<Switcher>("switcher");
     runtime.room().create("switcher", 0, 0, 0);
     log.clear();
+    const std::uint64_t entries = runtime.screenEntries();
     step();
     EXPECT_EQ(log.front(), "a");
     EXPECT_EQ(runtime.room().name(), "c");
     EXPECT_EQ(runtime.room().liveCount(), 0u);
+    EXPECT_EQ(runtime.screenEntries(), entries + 1) << "one switch, one entry";
+    runtime.goTo("c");
+    step();
+    EXPECT_EQ(runtime.screenEntries(), entries + 2) << "a restart of the same screen is an entry";
 }
 
 TEST_F(RuntimeTest, ReleaseReachesTheEntityUnderThePointerWhereverThePressBegan)

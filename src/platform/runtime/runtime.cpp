@@ -38,6 +38,7 @@ void Runtime::enter(const ScreenDef& screen)
     // The old screen's entities go before the new ones are made.
     room_.reset();
     room_ = std::make_unique<Room>(*this, screen.name);
+    ++screenEntries_;
     for (const Placement& p : screen.placements) room_->create(p.kind, p.x, p.y, p.depth);
 }
 

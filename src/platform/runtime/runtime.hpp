@@ -81,6 +81,8 @@ public:
     Canvas& canvas() { return canvas_; }
     const std::vector<DrawCall>& draws() const { return canvas_.calls(); }
     std::uint64_t frame() const { return frame_; }
+    // How many times a screen has been entered, a restart of the same screen included.
+    std::uint64_t screenEntries() const { return screenEntries_; }
     // The view centre the last frame was drawn with (the screen may have changed since).
     double drawnViewX() const { return drawnViewX_; }
     double drawnViewY() const { return drawnViewY_; }
@@ -116,6 +118,7 @@ private:
     std::set<std::string, std::less<>> refused_;
     bool pointerHeld_ = false;  // the pointer belongs to a dialog until it lifts
     std::uint64_t frame_ = 0;
+    std::uint64_t screenEntries_ = 0;
     double drawnViewX_ = kViewWidth / 2, drawnViewY_ = kViewHeight / 2;
     std::uint64_t nextId_ = 1;
 
