@@ -2,6 +2,7 @@
 #include "app/assets.hpp"
 #include "app/autopilot.hpp"
 #include "app/options.hpp"
+#include "app/soak.hpp"
 #include "app/runner.hpp"
 #include "app/window_app.hpp"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--autopilot") return app::runAutopilot(argc, argv, std::cout, std::cerr);
+        else if (std::string_view(argv[i]) == "--soak") return app::runSoak(argc, argv, std::cout, std::cerr);
     std::string error;
     auto options = app::parseOptions(argc, argv, &error);
     if (!options) {

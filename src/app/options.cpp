@@ -12,6 +12,7 @@ const char* const kUsage =
     "               [--score-server URL] [--score-ca FILE]\n"
     "       jetfall --headless [the same options] [SCRIPT]\n"
     "       jetfall --autopilot [--levels A-B] [--seeds N] [--bonuses on|off] [--jobs K] (--autopilot --help)\n"
+    "       jetfall --soak MINUTES [--seed N] (--soak 1 --help)\n"
     "\n"
     "Without --headless the game opens its window. --headless plays SCRIPT (a file, or -\n"
     "for standard input) without a window and prints JSON lines; see the README.\n"
