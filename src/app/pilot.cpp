@@ -382,6 +382,9 @@ rt::PointerInput Pilot::next(const rt::Runtime& runtime)
                     for (int gap : kGaps)
                         for (bool thenGoal : {false, true}) {
                             if (thenGoal && (heading == 0 || gap == kGaps[2])) continue;
+                            // Between taps only a bonus is in question: whether even the
+                            // next tap the moment it is allowed runs into a hit.
+                            if (!mayTap && delay != 0) continue;
                             const Plan plan{heading, delay, gap, thenGoal};
                             double hits = 0;
                             const double v = score(scene, plan, &hits);

@@ -179,6 +179,7 @@ public:
         const auto limit = began + std::chrono::duration<double>(settings_.minutes * 60);
         launch(false);
         while (!settings_.frames || report_.frames < *settings_.frames) {
+            if (settings_.stopAtViolation && report_.violations > 0) break;
             if ((report_.frames & 255) == 0 && std::chrono::steady_clock::now() >= limit) break;
             frame();
         }
@@ -246,8 +247,8 @@ private:
         if (r.room().name() == "room1" && before == "room0") ++report_.levelsWon;
         if (settings_.afterFrame) settings_.afterFrame(*host_);
         check(before);
-        // A screen that offers nothing the soak knows to press: open the game again, every
-        // other time straight into a level, as the menu's play button would.
+        // A screen that the soak's taps have not left for a long while: open the game
+        // again, every other time straight into a level, as the menu's play button would.
         if (stuck_ > kStuckFrames) launch(stuckLaunches_++ % 2 == 1);
     }
 
@@ -283,8 +284,9 @@ private:
     rt::PointerInput decide(rt::Runtime& r)
     {
         const rt::Room& room = r.room();
+        // A flight takes as long as it takes; any other screen is left soon or never.
+        if (flying_ && astronautAlive(room)) stuck_ = 0;
         if (flying_ && pilot_ && astronautAlive(room)) {
-            stuck_ = 0;
             const rt::PointerInput in = pilot_->next(r);
             if (in.down && !last_.down) ++report_.taps;
             return in;
@@ -315,7 +317,6 @@ private:
         }
         in.down = true;
         ++report_.taps;
-        if (!targets.empty() || flightTaps) stuck_ = 0;
         return in;
     }
 
@@ -419,12 +420,12 @@ private:
             for (const SavedKey& k : keys_) {
                 if (std::string_view(k.file) != file) continue;
                 ++report_.checks;
+                // A key the game has not written yet is no fault; one that is there must read.
+                constexpr std::string_view kAbsent =
+                    "\x01"
+                    "absent";
+                if (reader.readText(k.file, k.section, k.key, kAbsent) == kAbsent) continue;
                 const double v = reader.readReal(k.file, k.section, k.key, std::nan(""));
-                if (std::isnan(v)) {
-                    // A key the game has not written yet is no fault; one that is there must read.
-                    const double probe = reader.readReal(k.file, k.section, k.key, -12345.5);
-                    if (probe == -12345.5) continue;
-                }
                 if (!(v >= k.lo && v <= k.hi))
                     violation(std::string(file) + " [" + k.section + "] " + k.key + " reads back as " +
                               std::to_string(v));

@@ -36,6 +36,7 @@ struct SoakSettings {
     std::filesystem::path saveDir;  // the save files' folder; a fresh temporary one if empty
     // Runs after every frame; tests plant faults through it.
     std::function<void(GameHost&)> afterFrame;
+    bool stopAtViolation = false;
 };
 
 struct SoakReport {
