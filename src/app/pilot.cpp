@@ -285,7 +285,7 @@ double Pilot::score(const Scene& scene, const Plan& plan, double* hitCost) const
         const bool shielded = j < scene.shieldLeft - 2;
         const bool blownUp = frame_ + j < explosionUntil_;
         if (!shielded && !blownUp) {
-            const double* at = &track_[static_cast<std::size_t>(j) * n * 2];
+            const double* at = track_.data() + static_cast<std::size_t>(j) * n * 2;
             for (std::size_t i = 0; i < n; ++i) {
                 const Hazard& h = hazards_[i];
                 const double dx = at[2 * i] - s.x, dy = at[2 * i + 1] - s.y;
