@@ -12,6 +12,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -206,7 +207,7 @@ std::vector<LevelSummary> summarize(const std::vector<LevelRun>& runs)
         s.bonuses = key.first;
         s.level = key.second;
         s.runs = static_cast<int>(list.size());
-        double stars = 0, stars2 = 0, secs = 0, secs2 = 0, taps = 0, lost = 0, bonuses = 0, close = 0;
+        double stars = 0, stars2 = 0, secs = 0, secs2 = 0, taps = 0, lost = 0, bonuses = 0, close = 0, close2 = 0;
         for (const LevelRun* r : list) {
             stars += r->stars;
             stars2 += r->stars * r->stars;
@@ -215,6 +216,7 @@ std::vector<LevelSummary> summarize(const std::vector<LevelRun>& runs)
             lost += r->hpLost;
             bonuses += r->bonusesUsed;
             close += r->closeCalls;
+            close2 += static_cast<double>(r->closeCalls) * r->closeCalls;
             if (r->won) {
                 ++s.wins;
                 const double t = r->frames / 60.0;
@@ -236,6 +238,7 @@ std::vector<LevelSummary> summarize(const std::vector<LevelRun>& runs)
         s.hpLostMean = lost / n;
         s.bonusesMean = bonuses / n;
         s.closeCallsMean = close / n;
+        s.closeCallsSd = std::sqrt(std::max(0.0, close2 / n - s.closeCallsMean * s.closeCallsMean));
         out.push_back(std::move(s));
     }
     return out;
@@ -274,6 +277,7 @@ std::string summaryLine(const LevelSummary& s)
     j.key("seconds_mean").num(round2(s.secondsMean)).key("seconds_sd").num(round2(s.secondsSd));
     j.key("taps_mean").num(round2(s.tapsMean)).key("hp_lost_mean").num(round2(s.hpLostMean));
     j.key("bonuses_used_mean").num(round2(s.bonusesMean)).key("close_calls_mean").num(round2(s.closeCallsMean));
+    j.key("close_calls_sd").num(round2(s.closeCallsSd));
     j.key("lost_seeds").open('[');
     for (std::size_t i = 0; i < s.lostSeeds.size() && i < 20; ++i) j.num(static_cast<double>(s.lostSeeds[i]));
     j.close(']').close('}');
@@ -422,7 +426,10 @@ int runAutopilot(int argc, char** argv, std::ostream& out, std::ostream& err)
     out.flush();
     if (!chart.empty()) {
         std::ofstream file(chart);
-        file << autopilotChart(summaries, seeds);
+        char rate[16];
+        std::snprintf(rate, sizeof rate, "%.3g", 60.0 / tapGap);
+        file << autopilotChart(summaries, "tapping at most " + std::string(rate) + " times a second, " +
+                                              std::to_string(seeds) + " seeds a level");
         if (!file) {
             err << "jetfall: cannot write " << chart.string() << "\n";
             return 1;

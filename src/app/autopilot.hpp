@@ -70,15 +70,16 @@ struct LevelSummary {
     double starsMean = 0, starsSd = 0;
     double starShare[6] = {};               // share of runs ending with 0..5 stars
     double secondsMean = 0, secondsSd = 0;  // won runs
-    double tapsMean = 0, hpLostMean = 0, bonusesMean = 0, closeCallsMean = 0;
+    double tapsMean = 0, hpLostMean = 0, bonusesMean = 0, closeCallsMean = 0, closeCallsSd = 0;
     std::vector<std::uint64_t> lostSeeds;
 };
 
 std::vector<LevelSummary> summarize(const std::vector<LevelRun>& runs);
 std::string runLine(const LevelRun& run);
 std::string summaryLine(const LevelSummary& s);
-// The chart: win share and mean stars per level, the spread over seeds, bonuses off and on.
-std::string autopilotChart(const std::vector<LevelSummary>& summaries, int seedsPerLevel);
+// The chart: win share, mean stars, seconds to the ship and close calls per level, with
+// the spread over seeds, bonuses off and on.
+std::string autopilotChart(const std::vector<LevelSummary>& summaries, const std::string& title);
 
 // `jetfall --autopilot ...`; argv as main got it.
 int runAutopilot(int argc, char** argv, std::ostream& out, std::ostream& err);

@@ -1,6 +1,6 @@
-// The autopilot's chart as a small SVG: three panels over the sixteen levels, the share
-// of runs won, the mean stars and the seconds to the ship, each with its spread over the
-// seeds, bonuses off and on side by side.
+// The autopilot's chart as a small SVG: four panels over the sixteen levels, the share
+// of runs won, the mean stars, the seconds to the ship and the close calls, each with
+// its spread over the seeds, bonuses off and on side by side.
 #include "app/autopilot.hpp"
 
 #include <algorithm>
@@ -57,19 +57,22 @@ struct Series {
 
 }  // namespace
 
-std::string autopilotChart(const std::vector<LevelSummary>& summaries, int seedsPerLevel)
+std::string autopilotChart(const std::vector<LevelSummary>& summaries, const std::string& title)
 {
     Series off, on;
     bool anyOff = false, anyOn = false;
-    double maxSeconds = 10;
+    double maxSeconds = 10, maxClose = 5;
     for (const LevelSummary& s : summaries) {
         if (s.level < 1 || s.level > 16) continue;
         (s.bonuses ? on : off).byLevel[s.level] = &s;
         (s.bonuses ? anyOn : anyOff) = true;
         maxSeconds = std::max(maxSeconds, s.secondsMean + s.secondsSd);
+        maxClose = std::max(maxClose, s.closeCallsMean + s.closeCallsSd);
     }
     maxSeconds = std::ceil(maxSeconds / 10) * 10;
-    const double height = kTop + 3 * kPanel + 2 * kGapY + 60;
+    maxClose = std::ceil(maxClose / 5) * 5;
+    constexpr int kPanels = 4;
+    const double height = kTop + kPanels * kPanel + (kPanels - 1) * kGapY + 80;
     const double plotW = kWidth - kLeft - kRight;
     const double slot = plotW / 16;
     const bool both = anyOff && anyOn;
@@ -79,9 +82,7 @@ std::string autopilotChart(const std::vector<LevelSummary>& summaries, int seeds
     svg.add("<svg xmlns='http://www.w3.org/2000/svg' width='" + fmt("%.0f", kWidth) + "' height='" +
             fmt("%.0f", height) + "' font-family='DejaVu Sans, sans-serif'>");
     svg.rect(0, 0, kWidth, height, "#0b1030");
-    svg.label(kLeft, 30,
-              "Jetfall: the autopilot over the 16 levels, " + std::to_string(seedsPerLevel) + " seeds a level", "start",
-              18);
+    svg.label(kLeft, 30, "Jetfall autopilot: " + title, "start", 18);
     double legendX = kLeft;
     if (anyOff) {
         svg.rect(legendX, 44, 14, 14, kOff);
@@ -101,10 +102,12 @@ std::string autopilotChart(const std::vector<LevelSummary>& summaries, int seeds
         const char* tickFormat;
         double tickStep;
     };
-    const Panel panels[3] = {{"share of runs won, %", 100, "%.0f", 25},
-                             {"stars (hit points left), mean over all runs", 5, "%.0f", 1},
-                             {"seconds to the ship, won runs", maxSeconds, "%.0f", maxSeconds / 4}};
-    for (int p = 0; p < 3; ++p) {
+    const Panel panels[kPanels] = {
+        {"share of runs won, %", 100, "%.0f", 25},
+        {"stars (hit points left), mean over all runs", 5, "%.0f", 1},
+        {"seconds to the ship, won runs", maxSeconds, "%.0f", maxSeconds / 4},
+        {"close calls: hazards that came within 30 px of the astronaut, per run", maxClose, "%.0f", maxClose / 5}};
+    for (int p = 0; p < kPanels; ++p) {
         const double top = kTop + p * (kPanel + kGapY) + 20;
         const double bottom = top + kPanel;
         const Panel& panel = panels[p];
@@ -127,6 +130,7 @@ std::string autopilotChart(const std::vector<LevelSummary>& summaries, int seeds
                 if (p == 0) value = 100.0 * s->wins / std::max(1, s->runs);
                 if (p == 1) value = s->starsMean, spread = s->starsSd;
                 if (p == 2) value = s->secondsMean, spread = s->secondsSd;
+                if (p == 3) value = s->closeCallsMean, spread = s->closeCallsSd;
                 const double h = value / panel.max * kPanel;
                 svg.rect(x, bottom - h, barW, h, colour, 0.85);
                 if (spread > 0) {
