@@ -305,12 +305,13 @@ private:
         if (d)
             for (const auto& e : room.entities())
                 if (!e->removed() && e->lookInfo() &&
-                    std::find(d->buttons.begin(), d->buttons.end(), e->kind()) != d->buttons.end())
+                    std::find(d->buttons.begin(), d->buttons.end(), e->kind()) != d->buttons.end() &&
+                    Finger::inView(e->x - room.viewX + rt::kViewWidth / 2, e->y - room.viewY + rt::kViewHeight / 2))
                     targets.push_back(e.get());
         if (!targets.empty() && pick(10) < (flightTaps ? 1 : 8)) {
             const rt::Entity* t = targets[pick(targets.size())];
-            in.x = std::clamp(t->x - room.viewX + rt::kViewWidth / 2, 0.0, rt::kViewWidth);
-            in.y = std::clamp(t->y - room.viewY + rt::kViewHeight / 2, 0.0, rt::kViewHeight);
+            in.x = t->x - room.viewX + rt::kViewWidth / 2;
+            in.y = t->y - room.viewY + rt::kViewHeight / 2;
         } else {
             in.x = real(0, rt::kViewWidth);
             in.y = real(0, rt::kViewHeight);
