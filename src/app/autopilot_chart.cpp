@@ -69,7 +69,8 @@ std::string autopilotChart(const std::vector<LevelSummary>& summaries, const std
         maxSeconds = std::max(maxSeconds, s.secondsMean + s.secondsSd);
         maxClose = std::max(maxClose, s.closeCallsMean + s.closeCallsSd);
     }
-    maxSeconds = std::ceil(maxSeconds / 10) * 10;
+    // Four steps of whole multiples of five seconds.
+    maxSeconds = std::ceil(maxSeconds / 20) * 20;
     maxClose = std::ceil(maxClose / 5) * 5;
     constexpr int kPanels = 4;
     const double height = kTop + kPanels * kPanel + (kPanels - 1) * kGapY + 80;
