@@ -3,6 +3,7 @@
 #include "app/json.hpp"
 #include "app/pilot.hpp"
 #include "core/boot.hpp"
+#include "core/quit_save.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
@@ -247,9 +248,17 @@ private:
         if (r.room().name() == "room1" && before == "room0") ++report_.levelsWon;
         if (settings_.afterFrame) settings_.afterFrame(*host_);
         check(before);
-        // A screen that the soak's taps have not left for a long while: open the game
-        // again, every other time straight into a level, as the menu's play button would.
-        if (stuck_ > kStuckFrames) launch(stuckLaunches_++ % 2 == 1);
+        // The game closed itself, or a screen has not been left for a long while: the
+        // player closes the game, which keeps its progress, and opens it again; after a
+        // long stay, every other time straight into a level, as the menu's play button
+        // would.
+        const bool closed = r.closing();
+        if (closed || stuck_ > kStuckFrames) {
+            core::quitSave(r);
+            checkSaves();
+            if (closed) ++report_.closes;
+            launch(!closed && stuckLaunches_++ % 2 == 1);
+        }
     }
 
     void enteredRoom()
@@ -300,6 +309,12 @@ private:
         const ScreenDriver* d = driver(room.name());
         const bool flightTaps = flying_ && astronautAlive(room);
         nextTap_ = flightTaps ? 4 + static_cast<int>(pick(20)) : 8 + static_cast<int>(pick(60));
+        // Now and then the phone's Back key instead of a tap.
+        if (pick(100) < 3) {
+            r.back();
+            ++report_.backs;
+            return in;
+        }
         // Mostly a button of the screen, else anywhere on the glass.
         std::vector<const rt::Entity*> targets;
         if (d)
@@ -480,7 +495,8 @@ std::string soakSummaryLine(const SoakReport& r)
     j.key("launches").num(static_cast<double>(r.launches)).key("flights").num(static_cast<double>(r.flights));
     j.key("pilot_flights").num(static_cast<double>(r.pilotFlights));
     j.key("levels_won").num(static_cast<double>(r.levelsWon)).key("saves").num(static_cast<double>(r.saves));
-    j.key("taps").num(static_cast<double>(r.taps)).key("peak_kib").num(static_cast<double>(r.peakKilobytes));
+    j.key("taps").num(static_cast<double>(r.taps)).key("backs").num(static_cast<double>(r.backs));
+    j.key("closes").num(static_cast<double>(r.closes)).key("peak_kib").num(static_cast<double>(r.peakKilobytes));
     j.key("screens").open('{');
     for (const auto& [name, n] : r.screens) j.key(name).num(static_cast<double>(n));
     j.close('}').close('}').close('}');

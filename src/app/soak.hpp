@@ -45,7 +45,8 @@ struct SoakReport {
     std::uint64_t violations = 0;
     std::vector<std::string> firstViolations;      // the first few, with frame and screen
     std::map<std::string, std::uint64_t> screens;  // entries by screen name
-    std::uint64_t launches = 0, flights = 0, pilotFlights = 0, levelsWon = 0, saves = 0, taps = 0;
+    std::uint64_t launches = 0, flights = 0, pilotFlights = 0, levelsWon = 0, saves = 0, taps = 0, backs = 0,
+                  closes = 0;
     double seconds = 0;
     long peakKilobytes = 0;
 };

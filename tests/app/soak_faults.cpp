@@ -52,8 +52,9 @@ TEST(SoakChecks, ReportEachPlantedFault)
              if (on(h, "room1")) h.state().g.bonus2 += 1;
          }},
         {"a rating raised on the menu", "stepen4 changed",
-         [](app::GameHost& h) {
-             if (on(h, "menu")) h.state().g.stepen[4] = 3;
+         [menuFrames = 0](app::GameHost& h) mutable {
+             menuFrames = on(h, "menu") ? menuFrames + 1 : 0;
+             if (menuFrames == 30) h.state().g.stepen[4] = 3;
          }},
         {"hit points held below zero", "hp below 0",
          [](app::GameHost& h) {
