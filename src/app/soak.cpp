@@ -271,6 +271,7 @@ private:
         ++report_.screens[room.name()];
         const ScreenDriver* d = driver(room.name());
         flying_ = d && d->flight;
+        flightFrames_ = 0;
         if (flying_) {
             ++report_.flights;
             // Most flights are the pilot's, which get far; the rest are random taps.
@@ -290,12 +291,42 @@ private:
         return a && fieldOf(*a, "hp", 0) > 0;
     }
 
+    // The kinds of a list that stand in the view.
+    std::vector<const rt::Entity*> inView(const rt::Room& room, const std::vector<std::string_view>& kinds) const
+    {
+        std::vector<const rt::Entity*> out;
+        for (const auto& e : room.entities())
+            if (!e->removed() && e->lookInfo() && std::find(kinds.begin(), kinds.end(), e->kind()) != kinds.end() &&
+                Finger::inView(e->x - room.viewX + rt::kViewWidth / 2, e->y - room.viewY + rt::kViewHeight / 2))
+                out.push_back(e.get());
+        return out;
+    }
+
+    // Whether the astronaut has stood still for a while: a flight waiting for something
+    // other than a jet, such as a tutorial step.
+    bool astronautWaits(const rt::Room& room)
+    {
+        rt::Entity* a = room.first("astronavt");
+        if (!a) a = room.first("astronavt1");
+        if (!a) return false;
+        if (a->x == stillX_ && a->y == stillY_) return ++stillFrames_ > 45;
+        stillX_ = a->x;
+        stillY_ = a->y;
+        stillFrames_ = 0;
+        return false;
+    }
+
     rt::PointerInput decide(rt::Runtime& r)
     {
         const rt::Room& room = r.room();
-        // A flight takes as long as it takes; any other screen is left soon or never.
-        if (flying_ && astronautAlive(room)) stuck_ = 0;
-        if (flying_ && pilot_ && astronautAlive(room)) {
+        const ScreenDriver* d = driver(room.name());
+        const bool alive = flying_ && astronautAlive(room);
+        // A flight takes as long as it takes, up to a player's patience; any other screen
+        // is left soon or never.
+        if (alive && ++flightFrames_ < kLongestFlight) stuck_ = 0;
+        const auto buttons = d ? inView(room, d->buttons) : std::vector<const rt::Entity*>{};
+        const bool waits = alive && astronautWaits(room);
+        if (alive && pilot_ && buttons.empty() && !waits) {
             const rt::PointerInput in = pilot_->next(r);
             if (in.down && !last_.down) ++report_.taps;
             return in;
@@ -306,8 +337,7 @@ private:
             return in;
         }
         if (--nextTap_ > 0) return in;
-        const ScreenDriver* d = driver(room.name());
-        const bool flightTaps = flying_ && astronautAlive(room);
+        const bool flightTaps = alive && buttons.empty();
         nextTap_ = flightTaps ? 4 + static_cast<int>(pick(20)) : 8 + static_cast<int>(pick(60));
         // Now and then the phone's Back key instead of a tap.
         if (pick(100) < 3) {
@@ -315,15 +345,10 @@ private:
             ++report_.backs;
             return in;
         }
-        // Mostly a button of the screen, else anywhere on the glass.
-        std::vector<const rt::Entity*> targets;
-        if (d)
-            for (const auto& e : room.entities())
-                if (!e->removed() && e->lookInfo() &&
-                    std::find(d->buttons.begin(), d->buttons.end(), e->kind()) != d->buttons.end() &&
-                    Finger::inView(e->x - room.viewX + rt::kViewWidth / 2, e->y - room.viewY + rt::kViewHeight / 2))
-                    targets.push_back(e.get());
-        if (!targets.empty() && pick(10) < (flightTaps ? 1 : 8)) {
+        // Mostly a button of the screen, in flight now and then a bonus, else anywhere.
+        const auto targets = flightTaps ? inView(room, d->flightButtons) : buttons;
+        // A waiting astronaut may be waiting for one of them.
+        if (!targets.empty() && pick(10) < (flightTaps ? (waits ? 5 : 1) : 8)) {
             const rt::Entity* t = targets[pick(targets.size())];
             in.x = t->x - room.viewX + rt::kViewWidth / 2;
             in.y = t->y - room.viewY + rt::kViewHeight / 2;
@@ -451,6 +476,7 @@ private:
     }
 
     static constexpr std::uint64_t kStuckFrames = 20 * 60;
+    static constexpr std::uint64_t kLongestFlight = 4 * 60 * 60;
 
     const SoakSettings& settings_;
     std::ostream* lines_;
@@ -465,6 +491,9 @@ private:
     std::unique_ptr<GameHost> host_;
     std::unique_ptr<Pilot> pilot_;
     bool flying_ = false;
+    std::uint64_t flightFrames_ = 0;
+    double stillX_ = 0, stillY_ = 0;
+    int stillFrames_ = 0;
     int nextTap_ = 0;
     std::uint64_t roomEntries_ = 0, stuck_ = 0, stuckLaunches_ = 0;
     rt::PointerInput last_;

@@ -18,13 +18,14 @@
 
 namespace app {
 
-// How the soak plays one screen: the kinds it taps (whatever of them stands on the
-// screen), and whether the pilot may fly it. A screen missing from the table still
-// gets random taps.
+// How the soak plays one screen: the kinds it taps whenever they show (in a flight the
+// pilot waits for them), whether the pilot may fly it, and what else a flight's random
+// taps now and then press. A screen missing from the table still gets random taps.
 struct ScreenDriver {
     std::string_view screen;
     std::vector<std::string_view> buttons;
     bool flight = false;
+    std::vector<std::string_view> flightButtons = {};
 };
 extern const std::vector<ScreenDriver> kScreenDrivers;
 
