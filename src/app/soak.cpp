@@ -206,6 +206,7 @@ private:
         }
         host_.reset();
         store_ = std::make_unique<rt::IniStore>(folder_);
+        store_->onCommit([this] { checkSaves(true); });
         audio_ = std::make_unique<rt::RecordedAudio>();
         video_ = std::make_unique<rt::SimulatedVideo>(true, 0);
         rt::Services services;
@@ -448,13 +449,14 @@ private:
         return std::to_string(time.time_since_epoch().count()) + "/" + std::to_string(ec ? 0 : size);
     }
 
-    void checkSaves()
+    // After each file the game commits, and after every frame for a file changed on disk.
+    void checkSaves(bool committed = false)
     {
+        if (committed) ++report_.saves;
         for (const char* file : {"stars", "sav.sav", "sar.sar"}) {
             std::string now = stamp(file);
-            if (now == stamps_[file]) continue;
+            if (now == stamps_[file] && !committed) continue;
             stamps_[file] = now;
-            ++report_.saves;
             // Read back by a reader of its own, as the next start of the game would.
             rt::IniStore reader(folder_);
             reader.open(file);
