@@ -100,7 +100,6 @@ struct Pilot::Scene {
     rt::WorldShape shipShape;
     bool hole = false;
     double holeY = 0, holeRadius = 0;
-    int hazardCount = 0;
     // Bonus buttons in the view, by number 1..3: view point, or none; and the counts
     // shown beside them.
     bool bonus[4] = {};
@@ -136,7 +135,9 @@ bool Pilot::see(const rt::Runtime& runtime, Scene& scene) const
     f.pointerY = finger.y;
     f.down = finger.down;
 
-    if (rt::Entity* shield = room.first("shit")) scene.shieldLeft = readField(*shield, "hpp");
+    rt::Entity* shield = room.first("shit");
+    if (!shield) shield = room.first("shit1");  // the tutorial's
+    if (shield) scene.shieldLeft = readField(*shield, "hpp");
     if (const rt::Entity* ship = room.first("korabl"); ship && ship->lookInfo()) {
         scene.ship = true;
         scene.shipX = ship->x;
@@ -162,11 +163,9 @@ bool Pilot::see(const rt::Runtime& runtime, Scene& scene) const
         const double r = shapeRadius(shape, e->xscale, e->yscale);
         if (e->x + r < left || e->x - r > right || e->y + r < top || e->y - r > bottom) continue;
         const double rad = e->direction * std::numbers::pi / 180;
-        double speed = e->speed;
-        hazards.push_back(
-            {e->x, e->y, speed * std::cos(rad), -speed * std::sin(rad), r, &shape, e->xscale, e->yscale, e->angle});
+        hazards.push_back({e->x, e->y, e->speed * std::cos(rad), -e->speed * std::sin(rad), r, &shape, e->xscale,
+                           e->yscale, e->angle});
     }
-    scene.hazardCount = static_cast<int>(hazards.size());
 
     // The counts and the bonus state as the HUD and the buttons' looks show them.
     const core::Profile& g = static_cast<const core::GameState*>(runtime.user)->g;
