@@ -5,6 +5,7 @@
 #include "core/boot.hpp"
 #include "core/quit_save.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/dialogs/dialogs.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 
@@ -135,6 +136,53 @@ std::vector<SavedKey> savedKeys()
     return keys;
 }
 
+// The player's answers to the game's dialogs: most text dialogs get a name or an
+// address typed in a few seconds later, some are cancelled; message boxes are closed.
+class SoakDialogs final : public rt::Dialogs {
+public:
+    explicit SoakDialogs(std::mt19937_64& random) : random_(random) {}
+    rt::Handle askText(std::string_view prompt, std::string_view) override
+    {
+        const bool address =
+            prompt.find('@') != std::string_view::npos || prompt.find("mail") != std::string_view::npos;
+        const int kind = static_cast<int>(random_() % 10);
+        std::string text = kind == 0 ? ""
+                           : address ? "pilot" + std::to_string(random_() % 1000) + "@example.org"
+                                     : "Пилот" + std::to_string(random_() % 1000);
+        pending_.push_back({next_, kind != 1, kind == 1 ? "" : text, 30 + static_cast<int>(random_() % 150)});
+        ++asked;
+        return next_++;
+    }
+    rt::Handle message(std::string_view) override
+    {
+        pending_.push_back({next_, true, "", 20 + static_cast<int>(random_() % 100)});
+        return next_++;
+    }
+    void poll(std::vector<rt::DialogReply>& out) override
+    {
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (--it->frames > 0) {
+                ++it;
+                continue;
+            }
+            out.push_back({it->handle, it->ok, it->text});
+            it = pending_.erase(it);
+        }
+    }
+    std::uint64_t asked = 0;
+
+private:
+    struct Pending {
+        rt::Handle handle;
+        bool ok;
+        std::string text;
+        int frames;
+    };
+    std::mt19937_64& random_;
+    std::vector<Pending> pending_;
+    rt::Handle next_ = 1;
+};
+
 long peakKilobytes()
 {
     rusage usage{};
@@ -209,7 +257,9 @@ private:
         store_->onCommit([this] { checkSaves(true); });
         audio_ = std::make_unique<rt::RecordedAudio>();
         video_ = std::make_unique<rt::SimulatedVideo>(true, 0);
+        dialogs_ = std::make_unique<SoakDialogs>(random_);
         rt::Services services;
+        services.dialogs = dialogs_.get();
         services.looks = looks_.get();
         services.audio = audio_.get();
         services.storage = store_.get();
@@ -478,7 +528,7 @@ private:
     }
 
     static constexpr std::uint64_t kStuckFrames = 20 * 60;
-    static constexpr std::uint64_t kLongestFlight = 4 * 60 * 60;
+    static constexpr std::uint64_t kLongestFlight = 2 * 60 * 60;
 
     const SoakSettings& settings_;
     std::ostream* lines_;
@@ -490,6 +540,7 @@ private:
     std::unique_ptr<rt::IniStore> store_;
     std::unique_ptr<rt::RecordedAudio> audio_;
     std::unique_ptr<rt::SimulatedVideo> video_;
+    std::unique_ptr<SoakDialogs> dialogs_;
     std::unique_ptr<GameHost> host_;
     std::unique_ptr<Pilot> pilot_;
     bool flying_ = false;
