@@ -1,5 +1,6 @@
 #include "app/autopilot.hpp"
 
+#include "app/assets.hpp"
 #include "app/game_host.hpp"
 #include "app/json.hpp"
 #include "app/screenshot.hpp"
@@ -13,7 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -289,11 +289,8 @@ int runAutopilot(int argc, char** argv, std::ostream& out, std::ostream& err)
     int firstLevel = 1, lastLevel = 16, seeds = 20, jobs = 0, tapGap = Pilot::Settings{}.minTapGap;
     std::uint64_t firstSeed = 1;
     std::vector<bool> bonusModes = {false, true};
-    std::filesystem::path chart, shots, scripts, assets;
-    if (const char* env = std::getenv("JETFALL_ASSETS")) assets = env;
-#ifdef JETFALL_ASSETS_DIR
-    if (assets.empty()) assets = JETFALL_ASSETS_DIR;
-#endif
+    std::filesystem::path chart, shots, scripts;
+    Options where;  // for the looks: --assets, then where the game finds them
     auto whole = [](std::string_view s, long lo, long hi, long* v) {
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
         return ec == std::errc() && end == s.data() + s.size() && *v >= lo && *v <= hi;
@@ -347,12 +344,18 @@ int runAutopilot(int argc, char** argv, std::ostream& out, std::ostream& err)
         } else if (a == "--scripts") {
             scripts = v;
         } else if (a == "--assets") {
-            assets = v;
+            where.assets = v;
         } else {
             return bad("unknown option");
         }
     }
     std::string error;
+    const auto found = findAssets(where, &error);
+    if (!found) {
+        err << "jetfall: " << error << "\n";
+        return 1;
+    }
+    const std::filesystem::path assets = *found;
     auto looks = rt::LookTable::load(assets / "looks.toml", &error);
     if (!looks) {
         err << "jetfall: " << error << "\n";

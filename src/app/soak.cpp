@@ -1,5 +1,6 @@
 #include "app/soak.hpp"
 
+#include "app/assets.hpp"
 #include "app/json.hpp"
 #include "app/pilot.hpp"
 #include "core/boot.hpp"
@@ -15,7 +16,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -588,10 +588,6 @@ std::string soakSummaryLine(const SoakReport& r)
 int runSoak(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     SoakSettings s;
-    if (const char* env = std::getenv("JETFALL_ASSETS")) s.assets = env;
-#ifdef JETFALL_ASSETS_DIR
-    if (s.assets.empty()) s.assets = JETFALL_ASSETS_DIR;
-#endif
     const char* const usage =
         "usage: jetfall --soak MINUTES [--seed N] [--frames N] [--save-dir DIR] [--assets DIR]\n"
         "Plays the whole game from the boot for MINUTES (or N frames) by random legal taps and the\n"
@@ -636,6 +632,15 @@ int runSoak(int argc, char** argv, std::ostream& out, std::ostream& err)
         }
     }
     if (!haveMinutes) return bad("--soak takes the minutes to play");
+    Options where;
+    where.assets = s.assets;
+    std::string error;
+    const auto found = findAssets(where, &error);
+    if (!found) {
+        err << "jetfall: " << error << "\n";
+        return 1;
+    }
+    s.assets = *found;
     const SoakReport report = soak(s, &out);
     out << soakSummaryLine(report) << std::endl;
     return report.violations == 0 ? 0 : 1;
