@@ -458,18 +458,29 @@ private:
             if (!(g.stepen[n] >= 0 && g.stepen[n] <= 5))
                 violation("stepen" + std::to_string(n) + " is " + std::to_string(g.stepen[n]));
         }
+        // Hazards armed at the end of the last frame and disarmed at the end of this one.
+        std::size_t disarmed = 0;
+        std::set<std::uint64_t> armed;
+        for (const auto& e : room.entities()) {
+            if (e->removed() || !e->isA("vragi")) continue;
+            if (fieldOf(*e, "b", 0) == 1)
+                armed.insert(e->id());
+            else if (armed_.contains(e->id()))
+                ++disarmed;
+        }
+        armed_ = std::move(armed);
         for (const char* kind : {"astronavt", "astronavt1"}) {
             rt::Entity* a = room.first(kind);
             if (!a) continue;
             atLeastZero("klick", fieldOf(*a, "klick", 0));
             atLeastZero("sek", fieldOf(*a, "sek", 0));
-            // Two hits in one frame may take the hit points below zero until the
-            // astronaut's next frame sets them back; never for longer.
+            // The astronaut's frame sets hit points below zero back to 0, and each hazard
+            // that hits afterwards in the same frame takes one: below zero, never by more
+            // than the hazards disarmed in this frame.
             const double hp = fieldOf(*a, "hp", 0);
             ++report_.checks;
-            if (hp < 0 && belowZero_ && a->id() == belowZeroId_) violation("hp below 0 for two frames");
-            belowZero_ = hp < 0;
-            belowZeroId_ = a->id();
+            if (hp < 0 && -hp > static_cast<double>(disarmed))
+                violation("hp is " + std::to_string(hp) + " after " + std::to_string(disarmed) + " hits");
         }
 
         for (std::size_t i = 0; i < guarded_.size(); ++i) {
@@ -554,8 +565,7 @@ private:
     std::vector<double> values_;
     std::vector<SavedKey> keys_;
     std::map<std::string, std::string> stamps_;
-    bool belowZero_ = false;
-    std::uint64_t belowZeroId_ = 0;
+    std::set<std::uint64_t> armed_;
     SoakReport report_;
 };
 

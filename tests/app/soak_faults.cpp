@@ -56,7 +56,7 @@ TEST(SoakChecks, ReportEachPlantedFault)
              menuFrames = on(h, "menu") ? menuFrames + 1 : 0;
              if (menuFrames == 30) h.state().g.stepen[4] = 3;
          }},
-        {"hit points held below zero", "hp below 0",
+        {"hit points held below zero", "hp is -1",
          [](app::GameHost& h) {
              if (on(h, "room0"))
                  if (rt::Entity* a = h.runtime().room().first("astronavt")) {
