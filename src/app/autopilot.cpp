@@ -291,14 +291,14 @@ int runAutopilot(int argc, char** argv, std::ostream& out, std::ostream& err)
     std::vector<bool> bonusModes = {false, true};
     std::filesystem::path chart, shots, scripts;
     Options where;  // for the looks: --assets, then where the game finds them
-    auto whole = [](std::string_view s, long lo, long hi, long* v) {
+    auto whole = [](std::string_view s, long long lo, long long hi, long long* v) {
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
         return ec == std::errc() && end == s.data() + s.size() && *v >= lo && *v <= hi;
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         const std::string_view v = i + 1 < argc ? argv[i + 1] : "";
-        long n = 0, m = 0;
+        long long n = 0, m = 0;
         auto bad = [&](const char* why) {
             err << "jetfall: " << why << "\n" << kAutopilotUsage;
             return 2;
@@ -320,7 +320,7 @@ int runAutopilot(int argc, char** argv, std::ostream& out, std::ostream& err)
             if (!whole(v, 1, 1000000, &n)) return bad("--seeds takes a count");
             seeds = static_cast<int>(n);
         } else if (a == "--seed") {
-            if (!whole(v, 0, 1L << 50, &n)) return bad("--seed takes a whole number");
+            if (!whole(v, 0, 1LL << 50, &n)) return bad("--seed takes a whole number");
             firstSeed = static_cast<std::uint64_t>(n);
         } else if (a == "--tap-gap") {
             if (!whole(v, 2, 600, &n)) return bad("--tap-gap takes 2 frames or more");

@@ -507,7 +507,8 @@ private:
         const auto time = std::filesystem::last_write_time(path, ec);
         if (ec) return "";
         const auto size = std::filesystem::file_size(path, ec);
-        return std::to_string(time.time_since_epoch().count()) + "/" + std::to_string(ec ? 0 : size);
+        return std::to_string(static_cast<long long>(time.time_since_epoch().count())) + "/" +
+               std::to_string(static_cast<unsigned long long>(ec ? 0 : size));
     }
 
     // After each file the game commits, and after every frame for a file changed on disk.
