@@ -23,14 +23,7 @@ struct Result {
 
     testsupport::Run play(const std::string& script) const
     {
-        std::vector<std::string> args = {"--start", "room1", "--save-dir", saveDir};
-        for (const auto& s : sets) {
-            args.push_back("--set");
-            args.push_back(s);
-        }
-        auto run = testsupport::play(args, script);
-        EXPECT_EQ(run.status, 0) << run.err;
-        return run;
+        return testsupport::playScreen({"--start", "room1", "--save-dir", saveDir}, sets, {}, script);
     }
 };
 

@@ -21,14 +21,7 @@ struct Room0 {
     {
         std::vector<std::string> args = {"--start", "room0", "--save-dir",
                                          saveDir.empty() ? testsupport::freshDir().string() : saveDir};
-        for (const auto& s : sets) {
-            args.push_back("--set");
-            args.push_back(s);
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto run = testsupport::play(args, script);
-        EXPECT_EQ(run.status, 0) << run.err;
-        return run;
+        return testsupport::playScreen(args, sets, extra, script);
     }
 };
 

@@ -23,13 +23,7 @@ struct Menu {
         std::vector<std::string> args = {"--start",    "menu",
                                          "--seed",     std::to_string(seed),
                                          "--save-dir", saveDir.empty() ? testsupport::freshDir().string() : saveDir};
-        for (const auto& s : sets) {
-            args.push_back("--set");
-            args.push_back(s);
-        }
-        auto run = testsupport::play(args, script);
-        EXPECT_EQ(run.status, 0) << run.err;
-        return run;
+        return testsupport::playScreen(args, sets, {}, script);
     }
 };
 

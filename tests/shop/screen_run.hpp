@@ -27,15 +27,7 @@ struct Screen {
 
     testsupport::Run play(const std::string& script) const
     {
-        std::vector<std::string> args = {"--start", start, "--save-dir", saveDir.string()};
-        for (const auto& s : sets) {
-            args.push_back("--set");
-            args.push_back(s);
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto run = testsupport::play(args, script);
-        EXPECT_EQ(run.status, 0) << run.err;
-        return run;
+        return testsupport::playScreen({"--start", start, "--save-dir", saveDir.string()}, sets, extra, script);
     }
     std::string stars() const { return testsupport::readFile(saveDir / "stars"); }
 };

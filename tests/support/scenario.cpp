@@ -50,6 +50,19 @@ Run play(const std::vector<std::string>& args, const std::string& script)
     return run;
 }
 
+Run playScreen(std::vector<std::string> args, const std::vector<std::string>& sets,
+               const std::vector<std::string>& extra, const std::string& script)
+{
+    for (const auto& s : sets) {
+        args.push_back("--set");
+        args.push_back(s);
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto run = play(args, script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run;
+}
+
 std::vector<nlohmann::json> entitiesOf(const nlohmann::json& dump, const std::string& kind)
 {
     std::vector<nlohmann::json> out;

@@ -27,6 +27,11 @@ struct Run {
 // Runs `jetfall --headless ARGS...` with SCRIPT as its script, in this process.
 Run play(const std::vector<std::string>& args, const std::string& script);
 
+// Plays SCRIPT with ARGS, then each of SETS as a `--set` global and then EXTRA, and fails
+// the test unless the run ended well: how every screen's harness starts its runs.
+Run playScreen(std::vector<std::string> args, const std::vector<std::string>& sets,
+               const std::vector<std::string>& extra, const std::string& script);
+
 // The entities of one kind in a dump.
 std::vector<nlohmann::json> entitiesOf(const nlohmann::json& dump, const std::string& kind);
 // The single entity of a kind in a dump (a test failure and null when not exactly one).
