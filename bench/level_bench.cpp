@@ -1,13 +1,11 @@
 // A whole campaign level at its busiest: level 16 played headless for 10,000 frames
 // with the astronaut held alive in place under its shield while the spawner drops
 // hazards at the level's rhythm, and the same frames drawn by the software renderer.
+#include "played_game.hpp"
+
 #include "app/fonts.hpp"
-#include "app/game_host.hpp"
 #include "flight/astronavt.hpp"
-#include "platform/audio/audio.hpp"
 #include "platform/sdl/backend.hpp"
-#include "platform/storage/ini_store.hpp"
-#include "platform/video.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -16,30 +14,8 @@
 
 namespace {
 
-struct Level16 {
-    app::Options options;
-    std::optional<rt::LookTable> looks;
-    rt::RecordedAudio audio;
-    rt::SimulatedVideo video{true, 0};
-    rt::IniStore store{std::filesystem::temp_directory_path() / "jetfall-bench-saves"};
-    std::unique_ptr<app::GameHost> host;
-    std::size_t mostLive = 0;
-
-    Level16()
-    {
-        options.assets = JETFALL_ASSETS_DIR;
-        options.start = "room0";
-        options.sets = {{"lvl", "16"}, {"obuchenie", "1"}};
-        std::string error;
-        looks = rt::LookTable::load(options.assets / "looks.toml", &error);
-        rt::Services services;
-        services.looks = &*looks;
-        services.audio = &audio;
-        services.storage = &store;
-        services.video = &video;
-        host = std::make_unique<app::GameHost>(options, services, 16);
-        host->start(&error);
-    }
+struct Level16 : playedbench::PlayedGame {
+    Level16() : PlayedGame("room0", {{"lvl", "16"}, {"obuchenie", "1"}}, "jetfall-bench-saves", 16) {}
 
     // One frame with the astronaut kept where it is, alive and shielded.
     void step()
@@ -58,15 +34,7 @@ struct Level16 {
 
 void Level16Simulated(benchmark::State& state)
 {
-    std::size_t mostLive = 0;
-    for (auto _ : state) {
-        Level16 level;
-        for (int f = 0; f < 10000; ++f) level.step();
-        mostLive = std::max(mostLive, level.mostLive);
-    }
-    state.counters["frames_per_s"] =
-        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["most_live_entities"] = static_cast<double>(mostLive);
+    playedbench::simulated<Level16>(state);
 }
 BENCHMARK(Level16Simulated)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,12 +3,10 @@
 // and the same menu drawn frame after frame in a real window with the OpenGL renderer,
 // uncapped (run under a display, e.g. xvfb-run -s "-screen 0 1080x1920x24"; skipped
 // without one).
+#include "played_game.hpp"
+
 #include "app/fonts.hpp"
-#include "app/game_host.hpp"
-#include "platform/audio/audio.hpp"
 #include "platform/sdl/backend.hpp"
-#include "platform/storage/ini_store.hpp"
-#include "platform/video.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -18,32 +16,21 @@
 
 namespace {
 
-struct Menu {
-    app::Options options;
-    std::optional<rt::LookTable> looks;
-    rt::RecordedAudio audio;
-    rt::SimulatedVideo video{true, 0};
-    rt::IniStore store{std::filesystem::temp_directory_path() / "jetfall-bench-menu-saves"};
-    std::unique_ptr<app::GameHost> host;
-    std::size_t mostLive = 0;
+struct Menu : playedbench::PlayedGame {
     int frame = 0;
 
+    // 20 stars: the way to galaxy 2 and back is open.
     Menu()
+        : PlayedGame("menu",
+                     {{"obuchenie", "1"},
+                      {"dostup1", "1"},
+                      {"stepen1", "5"},
+                      {"stepen2", "5"},
+                      {"stepen3", "5"},
+                      {"stepen4", "5"},
+                      {"lokacia", "1"}},
+                     "jetfall-bench-menu-saves", 7)
     {
-        options.assets = JETFALL_ASSETS_DIR;
-        options.start = "menu";
-        // 20 stars: the way to galaxy 2 and back is open.
-        options.sets = {{"obuchenie", "1"}, {"dostup1", "1"}, {"stepen1", "5"}, {"stepen2", "5"},
-                        {"stepen3", "5"},   {"stepen4", "5"}, {"lokacia", "1"}};
-        std::string error;
-        looks = rt::LookTable::load(options.assets / "looks.toml", &error);
-        rt::Services services;
-        services.looks = &*looks;
-        services.audio = &audio;
-        services.storage = &store;
-        services.video = &video;
-        host = std::make_unique<app::GameHost>(options, services, 7);
-        host->start(&error);
     }
 
     // One frame; every 200 frames a tap on the arrow that leads to the other galaxy.
@@ -64,15 +51,7 @@ struct Menu {
 
 void MenuSimulated(benchmark::State& state)
 {
-    std::size_t mostLive = 0;
-    for (auto _ : state) {
-        Menu menu;
-        for (int f = 0; f < 10000; ++f) menu.step();
-        mostLive = std::max(mostLive, menu.mostLive);
-    }
-    state.counters["frames_per_s"] =
-        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["most_live_entities"] = static_cast<double>(mostLive);
+    playedbench::simulated<Menu>(state);
 }
 BENCHMARK(MenuSimulated)->Unit(benchmark::kMillisecond)->Iterations(3);
 
