@@ -1,47 +1,20 @@
 #include "server_process.hpp"
 
-#include <fcntl.h>
+#include "../support/child_process.hpp"
+
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace jetfall::scores::testing {
 namespace {
 
 // Sanitizer builds start slowly; nothing here waits this long when healthy.
 constexpr auto kStartLimit = std::chrono::seconds(30);
-
-int spawn(const std::string& program, const std::vector<std::string>& args, int& out_fd, bool merge_stderr)
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    if (merge_stderr) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<std::string> full{program};
-    full.insert(full.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : full) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        throw std::runtime_error("cannot start " + full[0]);
-    }
-    out_fd = fds[0];
-    return pid;
-}
 
 // Reads what is there within the deadline; false at the end of the stream.
 bool read_some(int fd, std::string& into, std::chrono::steady_clock::time_point deadline)
@@ -76,7 +49,7 @@ int wait_for(int pid, std::chrono::steady_clock::time_point deadline)
 ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& program)
 {
     int out = -1;
-    pid_ = spawn(program, args, out, false);
+    pid_ = testsupport::spawnWithStdout(program, args, out);
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     std::string text;
     const std::string marker = "listening on ";
@@ -120,7 +93,7 @@ int ServerProcess::stop(int signal_number)
 Finished run_to_end(const std::vector<std::string>& args, std::chrono::seconds limit, const std::string& program)
 {
     int out = -1;
-    const int pid = spawn(program, args, out, true);
+    const int pid = testsupport::spawnWithStdout(program, args, out, true);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     Finished f;
     while (std::chrono::steady_clock::now() < deadline && read_some(out, f.output, deadline)) {

@@ -1,13 +1,12 @@
 #include "support/score_server.hpp"
 
+#include "support/child_process.hpp"
 #include "support/scenario.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,41 +16,11 @@
 #include <mutex>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace testsupport {
-
-namespace {
-
-int spawnWithStdout(const std::vector<std::string>& words, int& out)
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<std::string> copy = words;
-    std::vector<char*> argv;
-    for (auto& w : copy) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        throw std::runtime_error("cannot start " + words[0]);
-    }
-    out = fds[0];
-    return pid;
-}
-
-}  // namespace
 
 ScoreServer::ScoreServer(bool tls, const std::vector<std::string>& extra) : dir_(freshDir("-scores"))
 {
-    std::vector<std::string> words = {JETFALL_SCORES_BIN, "--listen", "127.0.0.1:0", "--db",
-                                      (dir_ / "scores.db").string()};
+    std::vector<std::string> words = {"--listen", "127.0.0.1:0", "--db", (dir_ / "scores.db").string()};
     if (tls) {
         const std::string cert = std::string("sh ") + JETFALL_MAKE_CERT + " '" + (dir_ / "tls").string() + "'";
         if (std::system(cert.c_str()) != 0) throw std::runtime_error("make-cert.sh failed");
@@ -60,7 +29,7 @@ ScoreServer::ScoreServer(bool tls, const std::vector<std::string>& extra) : dir_
     }
     words.insert(words.end(), extra.begin(), extra.end());
     int out = -1;
-    pid_ = spawnWithStdout(words, out);
+    pid_ = spawnWithStdout(JETFALL_SCORES_BIN, words, out);
     // Sanitizer builds start slowly; a healthy server is up long before this.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string text;
