@@ -32,21 +32,11 @@ inline Room0 room0(std::vector<std::string> moreSets = {})
     return r;
 }
 
-// A script that dumps after each of n frames.
-inline std::string dumpEach(int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "wait 1\ndump\n";
-    return s;
-}
+using testsupport::countOf;
+using testsupport::dumpEach;
+using testsupport::fieldsOf;
 
 // Holds the astronaut where it is: "jetting" with no jet left neither falls nor moves.
 inline const char* kHover = "poke astronavt a 1\npoke astronavt rasst 0\n";
-
-inline json fieldsOf(const json& dump, const std::string& kind) { return testsupport::entityOf(dump, kind)["fields"]; }
-inline std::size_t countOf(const json& dump, const std::string& kind)
-{
-    return testsupport::entitiesOf(dump, kind).size();
-}
 
 }  // namespace flighttest

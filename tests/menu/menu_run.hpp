@@ -34,10 +34,7 @@ inline Menu menu(std::vector<std::string> sets = {})
     return m;
 }
 
-inline double num(const json& j)
-{
-    return j.get<double>();
-}
+using testsupport::num;
 
 // Whether the game has a kind yet: the shop, settings, roulette, tutorial and
 // tournament bring theirs with them.

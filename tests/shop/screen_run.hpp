@@ -40,14 +40,8 @@ inline std::string click(double x, double y)
     return "press " + at + "\nwait 1\nrelease " + at + "\nwait 1\n";
 }
 
-inline double num(const json& j)
-{
-    return j.get<double>();
-}
-inline json fieldsOf(const json& dump, const std::string& kind)
-{
-    return testsupport::entityOf(dump, kind)["fields"];
-}
+using testsupport::fieldsOf;
+using testsupport::num;
 
 // The names of the sprites a draws line holds, in drawing order.
 inline std::vector<std::string> spriteLooks(const json& draws)

@@ -37,6 +37,28 @@ std::vector<nlohmann::json> entitiesOf(const nlohmann::json& dump, const std::st
 // The single entity of a kind in a dump (a test failure and null when not exactly one).
 nlohmann::json entityOf(const nlohmann::json& dump, const std::string& kind);
 
+// The readers the screens' harnesses share: a number in a dump, the fields of the single
+// entity of a kind, how many of a kind there are, and a script that dumps after each of
+// n frames.
+inline double num(const nlohmann::json& j)
+{
+    return j.get<double>();
+}
+inline nlohmann::json fieldsOf(const nlohmann::json& dump, const std::string& kind)
+{
+    return entityOf(dump, kind)["fields"];
+}
+inline std::size_t countOf(const nlohmann::json& dump, const std::string& kind)
+{
+    return entitiesOf(dump, kind).size();
+}
+inline std::string dumpEach(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "wait 1\ndump\n";
+    return s;
+}
+
 // An empty folder for this test's save files, removed at exit.
 std::filesystem::path freshDir(const std::string& tag = "");
 

@@ -50,27 +50,14 @@ inline const char* kToStep65 =
     "poke objCamera x 300\npoke objCamera y 700\npoke objCamera xTo 300\npoke objCamera yTo 700\n"
     "wait 166\npoke asteroid1obuch direction 270\npoke asteroid1obuch x 300\nwait 120\n";
 
-inline double num(const json& j)
-{
-    return j.get<double>();
-}
+using testsupport::countOf;
+using testsupport::dumpEach;
+using testsupport::fieldsOf;
+using testsupport::num;
+
 inline double step(const json& dump)
 {
     return num(dump["globals"]["shagobuch"]);
-}
-inline json fieldsOf(const json& dump, const std::string& kind)
-{
-    return testsupport::entityOf(dump, kind)["fields"];
-}
-inline std::size_t countOf(const json& dump, const std::string& kind)
-{
-    return testsupport::entitiesOf(dump, kind).size();
-}
-inline std::string dumpEach(int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "wait 1\ndump\n";
-    return s;
 }
 
 }  // namespace tutorialtest
