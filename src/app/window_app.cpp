@@ -31,7 +31,13 @@ public:
         : game_(game), dialogs_(dialogs), shown_(std::move(shown))
     {
     }
-    void step(const rt::PointerInput& pointer) override { game_.runtime().step(pointer); }
+    void step(const rt::PointerInput& pointer) override
+    {
+        // A step draws the screen it began on, whichever it ends on.
+        drawnScreen_ = game_.runtime().screenEntries();
+        game_.runtime().step(pointer);
+    }
+    std::uint64_t drawnScreen() const override { return drawnScreen_; }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
     rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
     void suspend() override { core::quitSave(game_.runtime()); }
@@ -56,6 +62,7 @@ private:
     GameHost& game_;
     rt::OverlayDialogs& dialogs_;
     std::function<void()> shown_;
+    std::uint64_t drawnScreen_ = 0;
 };
 
 }  // namespace

@@ -190,7 +190,6 @@ Pcm musicLoop()
     constexpr double kChord = 8;  // seconds per chord, four chords
     Loop loop(4 * kChord);
     const std::size_t n = loop.size();
-    std::vector<float> pads(n, 0.0f), arp(n, 0.0f);
 
     // A minor, drifting: Am9, Fmaj7, Cmaj7, G6.
     const std::array<std::array<int, 4>, 4> chords{
@@ -199,16 +198,11 @@ Pcm musicLoop()
     // The arpeggio walks the chord an octave up, with rests to breathe.
     const std::array<int, 16> pattern{0, 1, 2, 3, 2, -1, 1, 2, 3, -1, 2, 1, 0, -1, 2, -1};
 
+    // Voice by voice, so that no more than two of the loop's buffers live at once: the
+    // arpeggio, its echo, then the pads in the arpeggio's place.
+    std::vector<float> arp(n, 0.0f);
     for (int c = 0; c < 4; ++c) {
         const double t0 = c * kChord;
-        // Two partials a few cents apart give the pad its slow shimmer.
-        const float detune = static_cast<float>(std::pow(2.0, 5.0 / 1200));
-        for (int note : chords[c]) {
-            loop.note(pads, t0 - 0.6, kChord, 2.4, 3.2, midi(note), 0.10, 0,
-                      {{{1 / detune, 1.0f}, {detune, 1.0f}, {2.0f, 0.3f}}});
-        }
-        loop.note(pads, t0, kChord - 0.5, 0.8, 2.5, midi(roots[c]), 0.22, 0,
-                  {{{1.0f, 1.0f}, {2.0f, 0.12f}, {3.0f, 0}}});
         for (std::size_t k = 0; k < pattern.size(); ++k) {
             if (pattern[k] < 0) continue;
             const double start = t0 + static_cast<double>(k) * (kChord / 16);
@@ -224,9 +218,22 @@ Pcm musicLoop()
         for (std::size_t i = 0; i < n; ++i) echo[i] = arp[i] + 0.38f * echo[(i + n - delay) % n];
     }
 
+    std::vector<float>& pads = arp;
+    std::fill(pads.begin(), pads.end(), 0.0f);
+    for (int c = 0; c < 4; ++c) {
+        const double t0 = c * kChord;
+        // Two partials a few cents apart give the pad its slow shimmer.
+        const float detune = static_cast<float>(std::pow(2.0, 5.0 / 1200));
+        for (int note : chords[c]) {
+            loop.note(pads, t0 - 0.6, kChord, 2.4, 3.2, midi(note), 0.10, 0,
+                      {{{1 / detune, 1.0f}, {detune, 1.0f}, {2.0f, 0.3f}}});
+        }
+        loop.note(pads, t0, kChord - 0.5, 0.8, 2.5, midi(roots[c]), 0.22, 0,
+                  {{{1.0f, 1.0f}, {2.0f, 0.12f}, {3.0f, 0}}});
+    }
+
     // Mixed and scaled to its peak as it is written out: the whole mix never needs a
     // buffer of its own.
-    arp = {};
     const auto mix = [&](std::size_t i) { return pads[i] + 0.8 * echo[i]; };
     double top = 0;
     for (std::size_t i = 0; i < n; ++i) top = std::max(top, std::abs(mix(i)));

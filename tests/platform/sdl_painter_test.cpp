@@ -126,6 +126,38 @@ TEST(SdlPainter, RasterizesLargeFramesOneByOneWhateverTheViewBox)
     }
 }
 
+TEST(SdlPainter, GivesBackTheLastScreensLargePicturesBeforeMakingTheNextOnes)
+{
+    Scene scene;
+    const auto frameOf = [](const char* look, int frame) {
+        SpriteCall s = sprite(look, 300, 600);
+        s.frame = frame;
+        return s;
+    };
+    const auto held = [&] { return scene.painter->stats().atlasTextures; };
+    scene.paint({frameOf("bigstrip", 0)});
+    const int one = held();
+    // One screen keeps every large picture it has drawn lately, whatever the order.
+    scene.paint({frameOf("bigstrip", 1)});
+    scene.paint({frameOf("bigstrip", 0), frameOf("bigstrip_nobox", 0)});
+    EXPECT_EQ(held(), one + 2);
+    // The next screen's first new picture is made only after the pictures it no longer
+    // draws are given back; one it still draws stays.
+    scene.painter->newScreen();
+    scene.paint({frameOf("bigstrip_nobox", 0), frameOf("bigstrip_offset", 2)});
+    EXPECT_EQ(held(), one + 1);
+    EXPECT_TRUE(near(scene.at(300, 600), kBluePx));
+    // A screen that makes nothing new gives nothing back at once; pictures left undrawn
+    // go after a couple of seconds anyway.
+    scene.painter->newScreen();
+    scene.paint({frameOf("bigstrip_offset", 2)});
+    EXPECT_EQ(held(), one + 1);
+    for (int i = 0; i < 200; ++i) scene.paint({frameOf("bigstrip_offset", 2)});
+    EXPECT_EQ(held(), one);
+    scene.paint({frameOf("bigstrip", 1)});
+    EXPECT_TRUE(near(scene.at(300, 600), kGreenPx));
+}
+
 TEST(SdlPainter, TintsByColourWithRedInTheLowByteAndFadesByAlpha)
 {
     struct Case {

@@ -67,9 +67,12 @@ public:
     explicit Host(app::GameHost& game) : game_(game) {}
     void step(const rt::PointerInput& pointer) override
     {
+        // A step draws the screen it began on, whichever it ends on.
+        drawnScreen_ = game_.runtime().screenEntries();
         game_.runtime().step(pointer);
         ++steps;
     }
+    std::uint64_t drawnScreen() const override { return drawnScreen_; }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
     rt::Point viewCentre() const override { return {game_.runtime().drawnViewX(), game_.runtime().drawnViewY()}; }
     void suspend() override { core::quitSave(game_.runtime()); }
@@ -79,6 +82,7 @@ public:
 
 private:
     app::GameHost& game_;
+    std::uint64_t drawnScreen_ = 0;
 };
 
 // Everything the page's game is made of; it lives until the page goes.

@@ -1,15 +1,68 @@
 #include "platform/net/curl_http.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 namespace rt {
 
 namespace {
+
+// libcurl and the TLS libraries behind it are some thirty shared libraries, 6 MB of
+// memory and 9 ms of start-up; only the tournament talks to the score server, so the
+// library is opened on the first request instead of at launch. Without it every
+// request fails, as it does with no network.
+struct Curl {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    void (*easy_cleanup)(CURL*);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+    CURLMcode (*multi_cleanup)(CURLM*);
+};
+
+// The library's entry points once it is open and initialised, or null; opened once.
+const Curl* curl()
+{
+    static const Curl* const loaded = []() -> const Curl* {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static Curl c;
+        bool all = true;
+        const auto bind = [&](auto& fn, const char* name) {
+            void* sym = dlsym(lib, name);
+            all = all && sym;
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(sym);
+        };
+        bind(c.global_init, "curl_global_init");
+        bind(c.easy_init, "curl_easy_init");
+        bind(c.easy_setopt, "curl_easy_setopt");
+        bind(c.easy_getinfo, "curl_easy_getinfo");
+        bind(c.easy_cleanup, "curl_easy_cleanup");
+        bind(c.multi_init, "curl_multi_init");
+        bind(c.multi_add_handle, "curl_multi_add_handle");
+        bind(c.multi_remove_handle, "curl_multi_remove_handle");
+        bind(c.multi_perform, "curl_multi_perform");
+        bind(c.multi_info_read, "curl_multi_info_read");
+        bind(c.multi_poll, "curl_multi_poll");
+        bind(c.multi_cleanup, "curl_multi_cleanup");
+        // The library stays open for the rest of the game: its handles may outlive any one client.
+        if (!all || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &c;
+    }();
+    return loaded;
+}
 
 // A reply larger than this is no score table: the request fails instead.
 constexpr std::size_t kMaxBody = 4 << 20;
@@ -38,7 +91,9 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 
 struct CurlHttp::Impl {
     CurlOptions options;
+    const Curl* lib = nullptr;
     CURLM* multi = nullptr;
+    bool opened = false;
     Handle last = 0;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
     std::deque<HttpReply> finished;
@@ -46,36 +101,41 @@ struct CurlHttp::Impl {
     Handle start(std::string_view url, const std::string_view* body)
     {
         const Handle handle = ++last;
+        if (!opened) {
+            opened = true;
+            lib = curl();
+            if (lib) multi = lib->multi_init();
+        }
         auto t = std::make_unique<Transfer>();
         t->handle = handle;
-        t->easy = curl_easy_init();
+        t->easy = multi ? lib->easy_init() : nullptr;
         if (!multi || !t->easy) {
-            if (t->easy) curl_easy_cleanup(t->easy);
+            if (t->easy) lib->easy_cleanup(t->easy);
             finished.push_back({handle, -1, {}});
             return handle;
         }
         CURL* e = t->easy;
         const std::string address(url);
-        curl_easy_setopt(e, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (options.caFile) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile->c_str());
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Jetfall");
+        lib->easy_setopt(e, CURLOPT_URL, address.c_str());
+        lib->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        lib->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        lib->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (options.caFile) lib->easy_setopt(e, CURLOPT_CAINFO, options.caFile->c_str());
+        lib->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
+        lib->easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+        lib->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        lib->easy_setopt(e, CURLOPT_USERAGENT, "Jetfall");
         if (body) {
             t->body = std::string(*body);
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->body.size()));
+            lib->easy_setopt(e, CURLOPT_POST, 1L);
+            lib->easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+            lib->easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->body.size()));
         } else {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            lib->easy_setopt(e, CURLOPT_HTTPGET, 1L);
         }
-        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-            curl_easy_cleanup(e);
+        if (lib->multi_add_handle(multi, e) != CURLM_OK) {
+            lib->easy_cleanup(e);
             finished.push_back({handle, -1, {}});
             return handle;
         }
@@ -88,9 +148,9 @@ struct CurlHttp::Impl {
     {
         if (!multi || running.empty()) return;
         int still = 0;
-        curl_multi_perform(multi, &still);
+        lib->multi_perform(multi, &still);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* m = lib->multi_info_read(multi, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             auto it = running.find(m->easy_handle);
             if (it == running.end()) continue;
@@ -98,12 +158,12 @@ struct CurlHttp::Impl {
             HttpReply reply{t.handle, -1, {}};
             if (m->data.result == CURLE_OK) {
                 long code = 0;
-                curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+                lib->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
                 reply.status = static_cast<int>(code);
                 reply.text = std::move(t.reply);
             }
-            curl_multi_remove_handle(multi, t.easy);
-            curl_easy_cleanup(t.easy);
+            lib->multi_remove_handle(multi, t.easy);
+            lib->easy_cleanup(t.easy);
             running.erase(it);
             finished.push_back(std::move(reply));
         }
@@ -112,18 +172,18 @@ struct CurlHttp::Impl {
 
 CurlHttp::CurlHttp(CurlOptions options) : impl_(std::make_unique<Impl>())
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     impl_->options = std::move(options);
-    if (initialised) impl_->multi = curl_multi_init();
 }
 
 CurlHttp::~CurlHttp()
 {
+    if (!impl_->multi) return;
+    const Curl& lib = *impl_->lib;
     for (auto& [easy, t] : impl_->running) {
-        curl_multi_remove_handle(impl_->multi, easy);
-        curl_easy_cleanup(easy);
+        lib.multi_remove_handle(impl_->multi, easy);
+        lib.easy_cleanup(easy);
     }
-    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+    lib.multi_cleanup(impl_->multi);
 }
 
 Handle CurlHttp::get(std::string_view url)
@@ -157,7 +217,7 @@ bool CurlHttp::settle(std::chrono::milliseconds limit)
     while (!impl_->running.empty()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min<long>(left.count(), 50)), nullptr);
+        impl_->lib->multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min<long>(left.count(), 50)), nullptr);
         impl_->perform();
     }
     return true;

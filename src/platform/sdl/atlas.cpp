@@ -269,6 +269,20 @@ void Atlas::endFrame()
     }
 }
 
+void Atlas::newScreen()
+{
+    screenStart_ = painted_;
+    screenSwept_ = false;
+}
+
+void Atlas::releaseLastScreens()
+{
+    screenSwept_ = true;
+    for (std::size_t job = 0; job < jobs_.size(); ++job) {
+        if (onDemand_[job] && uploaded_[job] && lastDrawn_[job] < screenStart_) release(static_cast<int>(job));
+    }
+}
+
 void Atlas::release(int job)
 {
     const Job& j = jobs_[job];
@@ -321,6 +335,7 @@ const AtlasFrame& Atlas::frame(const Look& look, int index)
 {
     const int job = firstJob_[look.index] + jobOf(look, index);
     if (!uploaded_[job]) {
+        if (onDemand_[job] && !screenSwept_) releaseLastScreens();
         std::unique_lock lock(mutex_);
         take(job, lock);
     }

@@ -62,6 +62,10 @@ public:
     bool complete() const { return uploadedJobs_ == residentJobs_; }
     // Ends a painted frame: full-view pictures unused for a while are given back.
     void endFrame();
+    // The frames painted from now on show another screen: before its first full-view
+    // picture is made, those the last screens drew and this one has not are given back,
+    // so that two screens' pictures are never held at once.
+    void newScreen();
 
     double scale() const { return scale_; }
     // Of the looks that share pages: those in, and all of them.
@@ -94,6 +98,7 @@ private:
     void take(int job, std::unique_lock<std::mutex>& lock);
     void upload(int job, Raster raster);
     void release(int job);
+    void releaseLastScreens();
     AtlasFrame place(const Raster::Frame& frame, bool own);
     SDL_Texture* newTexture(int w, int h);
 
@@ -115,6 +120,8 @@ private:
     std::vector<std::uint64_t> lastDrawn_;  // by job: the painted frame that last drew it
     std::vector<bool> counted_;             // by look: its placeholder is counted
     std::uint64_t painted_ = 1;
+    std::uint64_t screenStart_ = 0;  // the painted frame the current screen began with
+    bool screenSwept_ = true;        // its first full-view picture has been made
     int uploadedJobs_ = 0;  // of those that share pages
     int placeholders_ = 0;
     std::vector<Page> pages_;

@@ -90,6 +90,9 @@ public:
     void setMaxPixelScale(double maxScale);
     double pixelScale() const;
     void paint(const std::vector<DrawCall>& calls, double viewX, double viewY);
+    // The next paint shows another screen: the last screen's full-view pictures are given
+    // back before the new one's are made.
+    void newScreen();
     // A simulated video's picture over the whole output: the look adsim filling the
     // view, animated by the game frames elapsed, a progress bar (0..1) and a close cross
     // in the top-right corner.
@@ -136,6 +139,8 @@ public:
     virtual bool closing() const { return false; }  // the game asked to close
     // The first frame is on screen: the moment to start what could wait for it.
     virtual void shown() {}
+    // Changes whenever draws() come from another screen than before.
+    virtual std::uint64_t drawnScreen() const { return 0; }
     // While true, a text field is in front: the window takes text input (the system's
     // input methods, the phone's on-screen keyboard) and hands it to text().
     virtual bool wantsText() const { return false; }

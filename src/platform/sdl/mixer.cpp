@@ -58,6 +58,28 @@ std::vector<std::uint8_t> wavOf(const Sample& s)
 Mix_Chunk* chunkOf(const Sample& s)
 {
     if (s.pcm.empty()) return nullptr;
+    // A device that plays our own rate and sample format takes the samples as they are,
+    // copied once to every channel: no file in memory and no conversion buffers, which
+    // for the music are three times its size.
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && rate == kRate && format == AUDIO_S16SYS && channels >= 1 &&
+        channels <= 8) {
+        const std::size_t bytes = s.pcm.size() * static_cast<std::size_t>(channels) * sizeof(std::int16_t);
+        if (bytes <= 0xFFFFFFFFu) {
+            auto* out = static_cast<std::int16_t*>(SDL_malloc(bytes));
+            if (!out) return nullptr;
+            std::int16_t* at = out;
+            for (std::int16_t v : s.pcm)
+                for (int c = 0; c < channels; ++c) *at++ = v;
+            if (Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes))) {
+                chunk->allocated = 1;  // Mix_FreeChunk gives the samples back
+                return chunk;
+            }
+            SDL_free(out);
+            return nullptr;
+        }
+    }
     const std::vector<std::uint8_t> wav = wavOf(s);
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
     return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;

@@ -405,6 +405,12 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
     if (m.next) m.next->endFrame();
 }
 
+void Painter::newScreen()
+{
+    impl_->atlas->newScreen();
+    if (impl_->next) impl_->next->newScreen();
+}
+
 bool videoCloseHit(double x, double y)
 {
     return std::abs(x - kCloseX) <= kCloseHit && std::abs(y - kCloseY) <= kCloseHit;

@@ -254,6 +254,10 @@ struct Window::Loop::State {
     void present()
     {
         const Point c = host.viewCentre();
+        if (const std::uint64_t screen = host.drawnScreen(); screen != lastScreen) {
+            lastScreen = screen;
+            painter.newScreen();
+        }
         painter.paint(host.draws(), c.x, c.y);
         if (video && video->showing()) painter.paintVideo(video->progress(), video->elapsed() * 60);
         SDL_RenderPresent(w.renderer);
@@ -437,6 +441,7 @@ struct Window::Loop::State {
     int ow = 0, oh = 0;
     double resizedAt = -1;
     long presented = 0;
+    std::uint64_t lastScreen = 0;
     bool trimmed = false;
     double lastPresent = 0, firstFrameMs = -1;
     std::vector<double> frameMs;  // between presents, uncapped
