@@ -75,6 +75,9 @@ inline rt::Look look(std::string name, double w, double h, double ox, double oy,
 //   white   20 x 20 white, centred
 //   missing in the table, without a picture
 //   bigstrip, bigstrip_nobox, bigstrip_offset   three 300 x 300 frames: red, green, blue
+//   bigstrip_groups   the same with each frame in its own group, except that frame 1 is
+//                     green in its lower half only and frame 0's group also paints frame
+//                     1's upper half yellow
 class Scene {
 public:
     explicit Scene(int width = 600, int height = 1200)
@@ -113,12 +116,18 @@ public:
                   "<rect x='100' y='50' width='300' height='300' fill='#ff0000'/>"
                   "<rect x='400' y='50' width='300' height='300' fill='#00ff00'/>"
                   "<rect x='700' y='50' width='300' height='300' fill='#0000ff'/></svg>");
+        writeFile(d / "bigstrip_groups.svg",
+                  svg(900, 300,
+                      "<g data-frame='0'><g><rect width='300' height='300' fill='#ff0000'/></g>"
+                      "<rect x='300' width='300' height='150' fill='#ffff00'/></g>"
+                      "<g data-frame=\"1\"><rect x='300' y='150' width='300' height='150' fill='#00ff00'/></g>"
+                      "<g data-frame='2'><g><g><rect x='600' width='300' height='300' fill='#0000ff'/></g></g></g>"));
         looks.add(look("block", 40, 20, 0, 10));
         looks.add(look("tile", 100, 100, 0, 0));
         looks.add(look("strip", 10, 10, 5, 5, 3));
         looks.add(look("white", 20, 20, 10, 10));
         looks.add(look("missing", 30, 30, 15, 15));
-        for (const char* name : {"bigstrip", "bigstrip_nobox", "bigstrip_offset"})
+        for (const char* name : {"bigstrip", "bigstrip_nobox", "bigstrip_offset", "bigstrip_groups"})
             looks.add(look(name, 300, 300, 150, 150, 3));
         fonts = rt::sdl::TtfFonts::open(fontSpecs(), &error);
         if (!fonts) ADD_FAILURE() << error;

@@ -126,6 +126,24 @@ TEST(SdlPainter, RasterizesLargeFramesOneByOneWhateverTheViewBox)
     }
 }
 
+TEST(SdlPainter, MakesALargeFrameFromItsOwnGroupAlone)
+{
+    Scene scene;
+    struct Case {
+        int frame;
+        Rgb upper, lower;
+    };
+    // Frame 0's group spills into frame 1: left out when frame 1 is made, however deep
+    // the groups nest.
+    for (const Case& c : {Case{1, kBlackPx, kGreenPx}, Case{0, kRedPx, kRedPx}, Case{2, kBluePx, kBluePx}}) {
+        SpriteCall s = sprite("bigstrip_groups", 300, 600);
+        s.frame = c.frame;
+        scene.paint({s});
+        EXPECT_TRUE(near(scene.at(300, 500), c.upper)) << "frame " << c.frame;
+        EXPECT_TRUE(near(scene.at(300, 700), c.lower)) << "frame " << c.frame;
+    }
+}
+
 TEST(SdlPainter, GivesBackTheLastScreensLargePicturesBeforeMakingTheNextOnes)
 {
     Scene scene;

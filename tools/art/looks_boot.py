@@ -5,7 +5,7 @@ import random
 
 from registry import look
 from svgkit import (OUT, BG0, BG1, BG2, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE,
-                    group, polar, star_pts, poly_d, clip, rect_pts, ring_sector_pts, rounded_rect_d,
+                    group, frame, polar, star_pts, poly_d, clip, rect_pts, ring_sector_pts, rounded_rect_d,
                     mix, darker, num)
 from parts import (astronaut, ship, black_hole, starfield, sparkle, neon_word, frame_glow, backdrop)
 from planets import PLANETS
@@ -59,9 +59,11 @@ def splash(s, ox, seed=3):
 @look("zastavka", 600, 1200, frames=2, speed=0.0, origin=(300, 600),
       note="Splash: frame 1 is the one shown (title, astronaut, ship, black hole); frame 0 is a dimmer copy.")
 def zastavka(s):
-    splash(s, 0)
-    s.rect(0, 0, W, H, fill="#02030c", fill_opacity=0.55)
-    splash(s, W)
+    with frame(s, 0):
+        splash(s, 0)
+        s.rect(0, 0, W, H, fill="#02030c", fill_opacity=0.55)
+    with frame(s, 1):
+        splash(s, W)
 
 
 def spinner_ring(s, cx, cy, r, width, n=12, head=0, cols=(CYAN, MAGENTA)):
@@ -226,4 +228,5 @@ def ad_bonus_ship(s, ox):
       note="Simulated rewarded video: four scenes of a bright fake commercial.")
 def adsim(s):
     for k, scene in enumerate((ad_planet_tour, ad_kryptonite, ad_planet_lineup, ad_bonus_ship)):
-        scene(s, k * W)
+        with frame(s, k):
+            scene(s, k * W)

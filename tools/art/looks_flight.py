@@ -7,7 +7,7 @@ import random
 
 from registry import look
 from svgkit import (OUT, BG0, BG1, BG2, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE,
-                    group, polar, circle_pts, star_pts, smooth_closed, smooth_open, poly_d, clip,
+                    group, frame, polar, circle_pts, star_pts, smooth_closed, smooth_open, poly_d, clip,
                     rect_pts, rounded_rect_d, mix, grey, darker, num, lerp, plates)
 from parts import (astronaut, ship, SHIP_POLY, black_hole, starfield, nebula, sparkle, tile,
                    look_colour, capsule)
@@ -133,7 +133,7 @@ def vzriv(s):
       note="Black hole: the accretion swirl turns through its four frames.")
 def dira(s):
     for k in range(4):
-        with group(s, f"translate({240 + 480 * k},240)"):
+        with frame(s, k), group(s, f"translate({240 + 480 * k},240)"):
             black_hole(s, rot=k * 30)
 
 

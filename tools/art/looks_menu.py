@@ -8,7 +8,7 @@ import random
 
 from registry import look
 from svgkit import (OUT, BG0, BG1, BG2, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE,
-                    group, polar, circle_pts, star_pts, poly_d, clip, rect_pts, rounded_rect_d,
+                    group, frame, polar, circle_pts, star_pts, poly_d, clip, rect_pts, rounded_rect_d,
                     mix, grey, darker, num)
 from parts import astronaut, starfield, sparkle, tile, look_colour, frame_glow, backdrop
 from planets import PLANETS, PLANET_NOTES
@@ -390,14 +390,16 @@ def ufo(s, ox, f, body, dome, lights):
       note="Small UFO of the backdrop flying right at angle 0 (shown at 0.07 to 0.09).")
 def nlofon2spr(s):
     for f in range(2):
-        ufo(s, 600 * f, f, "#9aa8d8", CYAN, YELLOW)
+        with frame(s, f):
+            ufo(s, 600 * f, f, "#9aa8d8", CYAN, YELLOW)
 
 
 @look("nlofon3spr", 600, 330, frames=2, speed=0.1,
       note="UFO of the backdrop flying right at angle 0, magenta hull (shown at 0.07 to 0.2).")
 def nlofon3spr(s):
     for f in range(2):
-        ufo(s, 600 * f, f, "#d86ac8", GREEN, "#ff8a2a")
+        with frame(s, f):
+            ufo(s, 600 * f, f, "#d86ac8", GREEN, "#ff8a2a")
 
 
 @look("astronautmenu", 150, 170, frames=2, speed=0.05,

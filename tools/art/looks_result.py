@@ -6,7 +6,7 @@ import random
 
 from registry import look
 from svgkit import (OUT, BG0, BG1, BG2, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED, WHITE,
-                    group, polar, star_pts, poly_d, clip, rect_pts, rounded_rect_d, mix, darker, num)
+                    group, frame, polar, star_pts, poly_d, clip, rect_pts, rounded_rect_d, mix, darker, num)
 from parts import astronaut, ship, starfield, sparkle, tile, look_colour, frame_glow
 from planets import PLANETS, PLANET_NOTES
 from looks_flight import icon_restart
@@ -51,25 +51,26 @@ def vid1(s):
     cx, cy = 300, 560
     n = 16
     for k in range(4):
-        ox = 600 * k
-        frame = rect_pts(ox, 0, 600, 1200)
-        s.rect(ox, 0, 600, 1200, fill=s.linear(0, 0, 0, 1200, [(0, "#221552"), (0.5, BG2), (1, BG0)]))
-        rays = s.radial(ox + cx, cy, 760, [(0, YELLOW, 0.18), (0.35, MAGENTA, 0.08), (1, MAGENTA, 0)])
-        for i in range(n):
-            a = k * (360 / n / 4) + i * 360 / n
-            tri = [(ox + cx, cy), polar(ox + cx, cy, 1500, a - 4.5), polar(ox + cx, cy, 1500, a + 4.5)]
-            tri = clip(tri, frame)
-            if len(tri) >= 3:
-                s.path(poly_d(tri), fill=rays)
-        pulse = 1 + 0.1 * math.sin(k * math.pi / 2)
-        frame_glow(s, ox, 600, 1200, ox + cx, cy, 290 * pulse, 330 * pulse, "#8a3cff", 0.45)
-        s.glow(ox + cx, cy, 150 * pulse, MAGENTA, 0.3, core="#ffd0f6")
-        r2 = random.Random(42)
-        for _ in range(5):
-            x, y = r2.uniform(60, 540), r2.uniform(100, 1100)
-            frame_glow(s, ox, 600, 1200, ox + x, y, r2.uniform(140, 220), r2.uniform(60, 110),
-                       r2.choice([CYAN, MAGENTA, "#6a2aa0"]), 0.14)
-        starfield(s, random.Random(43), ox, 0, 600, 1200, small=120, medium=20, big=int(3 + k % 2))
+        with frame(s, k):
+            ox = 600 * k
+            box = rect_pts(ox, 0, 600, 1200)
+            s.rect(ox, 0, 600, 1200, fill=s.linear(0, 0, 0, 1200, [(0, "#221552"), (0.5, BG2), (1, BG0)]))
+            rays = s.radial(ox + cx, cy, 760, [(0, YELLOW, 0.18), (0.35, MAGENTA, 0.08), (1, MAGENTA, 0)])
+            for i in range(n):
+                a = k * (360 / n / 4) + i * 360 / n
+                tri = [(ox + cx, cy), polar(ox + cx, cy, 1500, a - 4.5), polar(ox + cx, cy, 1500, a + 4.5)]
+                tri = clip(tri, box)
+                if len(tri) >= 3:
+                    s.path(poly_d(tri), fill=rays)
+            pulse = 1 + 0.1 * math.sin(k * math.pi / 2)
+            frame_glow(s, ox, 600, 1200, ox + cx, cy, 290 * pulse, 330 * pulse, "#8a3cff", 0.45)
+            s.glow(ox + cx, cy, 150 * pulse, MAGENTA, 0.3, core="#ffd0f6")
+            r2 = random.Random(42)
+            for _ in range(5):
+                x, y = r2.uniform(60, 540), r2.uniform(100, 1100)
+                frame_glow(s, ox, 600, 1200, ox + x, y, r2.uniform(140, 220), r2.uniform(60, 110),
+                           r2.choice([CYAN, MAGENTA, "#6a2aa0"]), 0.14)
+            starfield(s, random.Random(43), ox, 0, 600, 1200, small=120, medium=20, big=int(3 + k % 2))
 
 
 # -- the victory picture -----------------------------------------------------

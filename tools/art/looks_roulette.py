@@ -14,7 +14,7 @@ import random
 import parts
 from registry import look
 from svgkit import (OUT, BG0, BG1, BG2, CYAN, MAGENTA, YELLOW, GREEN, ORANGE, RED,
-                    group, polar, poly_d, rounded_rect_d, ring_sector_pts, mix, darker, grey, num, star_pts)
+                    group, frame, polar, poly_d, rounded_rect_d, ring_sector_pts, mix, darker, grey, num, star_pts)
 from parts import starfield, nebula, frame_glow, backdrop, tile, look_colour, neon_word, sparkle
 from looks_flight import icon_shield, icon_bomb, icon_clock, icon_video
 from looks_result import kryptonite
@@ -79,8 +79,10 @@ def stand(s, ox, lit):
       note="Roulette stand over the whole view: starfield, pillar and the lit rim the wheel turns in "
            "(its bulbs blink in two frames).")
 def ruletka1(s):
-    stand(s, 0, True)
-    stand(s, W, False)
+    with frame(s, 0):
+        stand(s, 0, True)
+    with frame(s, 1):
+        stand(s, W, False)
 
 
 # -- the wheel ---------------------------------------------------------------

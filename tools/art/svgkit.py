@@ -142,6 +142,15 @@ class group:
         self.svg.close()
 
 
+class frame(group):
+    """with frame(svg, k): ... — the shapes of animation frame k in a group of their
+    own, so that the game's loader can leave the strip's other frames out when it
+    makes one frame (it does for the large looks, whose frames are made one by one)."""
+
+    def __init__(self, svg, k):
+        super().__init__(svg, None, data_frame=k)
+
+
 # -- geometry --------------------------------------------------------------
 
 def polar(cx, cy, r, deg):

@@ -130,6 +130,40 @@ std::optional<std::string> attribute(const std::string& tag, const char* name, s
     return std::nullopt;
 }
 
+// A strip whose frames each sit in a group of their own (<g data-frame="k">) without
+// the groups of frames outside [first, first + count): the loader would otherwise read
+// and flatten every frame's shapes only to clip them away. A group whose end cannot be
+// found stays, as does everything outside the groups.
+std::string withoutOtherFrames(std::string svg, int first, int count)
+{
+    static constexpr std::string_view kOpen = "<g data-frame=";
+    std::size_t at = 0;
+    while ((at = svg.find(kOpen, at)) != std::string::npos) {
+        std::size_t pos = at + kOpen.size();
+        if (pos < svg.size() && (svg[pos] == '"' || svg[pos] == '\'')) ++pos;
+        const double k = parseNumber(svg, pos);
+        if (std::isfinite(k) && k >= first && k < first + count) {
+            at += kOpen.size();
+            continue;
+        }
+        // The matching end: groups nest, and nothing else in our pictures is named g.
+        std::size_t scan = at + 1;
+        int depth = 1;
+        while (depth > 0) {
+            const std::size_t next = svg.find("<", scan);
+            if (next == std::string::npos) break;
+            if (svg.compare(next, 4, "</g>") == 0)
+                --depth;
+            else if (svg.compare(next, 3, "<g ") == 0 || svg.compare(next, 3, "<g>") == 0)
+                ++depth;
+            scan = next + 1;
+        }
+        if (depth > 0) break;
+        svg.erase(at, scan - 1 + 4 - at);
+    }
+    return svg;
+}
+
 // The SVG of a strip narrowed to frames [first, first + count): its root's size and
 // view box cut to them, so the loader rasterizes nothing else.
 std::optional<std::string> narrowed(const std::string& svg, int first, int count, int frames)
@@ -162,7 +196,7 @@ std::optional<std::string> narrowed(const std::string& svg, int first, int count
                              number(vb[0] + fw * first) + " " + number(vb[1]) + " " + number(fw * count) + " " +
                              number(vb[3]) + "\"";
     tag.insert(4, size);
-    return svg.substr(0, open) + tag + svg.substr(close);
+    return withoutOtherFrames(svg.substr(0, open) + tag + svg.substr(close), first, count);
 }
 
 }  // namespace
