@@ -91,7 +91,9 @@ bool openDevice(std::string* why)
         *why = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Every sound of the game is mono: a mono device keeps each sound at its own size
+    // (the music's 32 seconds in 2.8 MB, not 5.6), and the system spreads it to the speakers.
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024) != 0) {
         *why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
