@@ -240,7 +240,8 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
     return r;
 }
 
-Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path dir, double scale)
+Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path dir, double scale,
+             bool eachFrameAlone)
     : renderer_(renderer), looks_(looks), dir_(std::move(dir)), scale_(scale > 0 ? scale : 1)
 {
     SDL_RendererInfo info{};
@@ -259,12 +260,13 @@ Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::pa
         frames_[l.index].resize(frames);
         firstJob_[l.index] = static_cast<int>(jobs_.size());
         // Large frames are jobs of their own: made in parallel, and none made for nothing.
-        perFrame_[l.index] = frames > 1 && l.width * l.height * scale_ * scale_ > 256.0 * 256.0;
+        perFrame_[l.index] = frames > 1 && (eachFrameAlone || l.width * l.height * scale_ * scale_ > 256.0 * 256.0);
         // A large frame (a background, a cover, the splash, a planet's big picture) gets
         // a texture of its own, made when a screen shows it and given back when none
         // has for a while; the pages hold the small ones every screen draws from.
         const double fw = l.width * scale_ + 2 * kAtlasBorder, fh = l.height * scale_ + 2 * kAtlasBorder;
-        const bool full = fw * fh > kOwnAbove * kOwnAbove || fw > pageSize_ / 2.0 || fh > pageSize_ / 2.0;
+        const bool full =
+            eachFrameAlone || fw * fh > kOwnAbove * kOwnAbove || fw > pageSize_ / 2.0 || fh > pageSize_ / 2.0;
         const int count = perFrame_[l.index] ? frames : 1;
         for (int f = 0; f < count; ++f) {
             jobs_.push_back(perFrame_[l.index] ? Job{l.index, f, 1} : Job{l.index, 0, frames});

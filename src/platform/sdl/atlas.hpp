@@ -43,7 +43,10 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
 
 class Atlas {
 public:
-    Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path dir, double scale);
+    // With eachFrameAlone, every frame is made on its own, into a texture of its own, when
+    // first drawn (a quick preview of a few looks: no page, nothing made for nothing).
+    Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path dir, double scale,
+          bool eachFrameAlone = false);
     ~Atlas();
     Atlas(const Atlas&) = delete;
     Atlas& operator=(const Atlas&) = delete;

@@ -326,7 +326,7 @@ void Painter::prepare(const std::vector<std::string>& names)
         m.atlas->prepare(wanted, true);
         return;
     }
-    m.preview = std::make_unique<Atlas>(m.renderer, m.looks, m.dir, kPreviewScale);
+    m.preview = std::make_unique<Atlas>(m.renderer, m.looks, m.dir, kPreviewScale, true);
     m.previewed.assign(m.looks.all().size(), false);
     for (const Look* look : wanted) m.previewed[look->index] = true;
     m.atlas->prepare(wanted, false);
