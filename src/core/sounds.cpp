@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace core {
@@ -233,14 +234,21 @@ Pcm musicLoop()
     }
 
     // Mixed and scaled to its peak as it is written out: the whole mix never needs a
-    // buffer of its own.
+    // buffer of its own. The samples go into the front half of the pads' own bytes (a
+    // sample is written only once the pads it covers have been read), so that the
+    // result takes no third buffer while both voices are alive.
     const auto mix = [&](std::size_t i) { return pads[i] + 0.8 * echo[i]; };
     double top = 0;
     for (std::size_t i = 0; i < n; ++i) top = std::max(top, std::abs(mix(i)));
     const double k = top > 0 ? 0.42 / top : 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(pads.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto v = static_cast<std::int16_t>(std::lround(std::clamp(mix(i) * k, -1.0, 1.0) * 32767));
+        std::memcpy(bytes + i * sizeof v, &v, sizeof v);
+    }
+    echo = {};
     Pcm out(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix(i) * k, -1.0, 1.0) * 32767));
+    if (n > 0) std::memcpy(out.data(), bytes, n * sizeof(std::int16_t));
     return out;
 }
 
