@@ -93,9 +93,9 @@ public:
     // The next paint shows another screen: the last screen's full-view pictures are given
     // back before the new one's are made.
     void newScreen();
-    // A simulated video's picture over the whole output: the look adsim filling the
-    // view, animated by the game frames elapsed, a progress bar (0..1) and a close cross
-    // in the top-right corner.
+    // A simulated video's picture over the whole output, instead of the screen's draw
+    // list: the look adsim filling the view, animated by the game frames elapsed, a
+    // progress bar (0..1) and a close cross in the top-right corner.
     void paintVideo(double progress, double elapsedFrames);
     PainterStats stats() const;
 

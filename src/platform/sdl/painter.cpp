@@ -56,6 +56,12 @@ struct Painter::Impl {
         return atlas->frame(look, index);
     }
     void dropPreviewWhenDone();
+    void endFrame()
+    {
+        lines.endFrame();
+        atlas->endFrame();
+        if (next) next->endFrame();
+    }
     Transform begin(double left, double top);
     void drawBackground(const Transform& t, const BackgroundCall& call);
     void drawSprite(const Transform& t, const SpriteCall& call);
@@ -400,9 +406,7 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
             calls[i]);
     }
     SDL_RenderSetClipRect(m.renderer, nullptr);
-    m.lines.endFrame();
-    m.atlas->endFrame();
-    if (m.next) m.next->endFrame();
+    m.endFrame();
 }
 
 void Painter::newScreen()
@@ -455,6 +459,7 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     m.thickLine(t.x(kCloseX - a), t.y(kCloseY - a), t.x(kCloseX + a), t.y(kCloseY + a), 5 * s, white);
     m.thickLine(t.x(kCloseX - a), t.y(kCloseY + a), t.x(kCloseX + a), t.y(kCloseY - a), 5 * s, white);
     SDL_RenderSetClipRect(m.renderer, nullptr);
+    m.endFrame();
 }
 
 PainterStats Painter::stats() const

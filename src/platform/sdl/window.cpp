@@ -254,12 +254,18 @@ struct Window::Loop::State {
     void present()
     {
         const Point c = host.viewCentre();
-        if (const std::uint64_t screen = host.drawnScreen(); screen != lastScreen) {
+        // The video covers the whole window: while it plays, the screen under it is not
+        // drawn, and its large pictures make way for the video's, as at a change of screen.
+        const bool videoShown = video && video->showing();
+        if (const std::uint64_t screen = host.drawnScreen(); screen != lastScreen || videoShown != lastVideo) {
             lastScreen = screen;
+            lastVideo = videoShown;
             painter.newScreen();
         }
-        painter.paint(host.draws(), c.x, c.y);
-        if (video && video->showing()) painter.paintVideo(video->progress(), video->elapsed() * 60);
+        if (videoShown)
+            painter.paintVideo(video->progress(), video->elapsed() * 60);
+        else
+            painter.paint(host.draws(), c.x, c.y);
         SDL_RenderPresent(w.renderer);
         const double now = seconds();
         if (presented == 0) {
@@ -442,6 +448,7 @@ struct Window::Loop::State {
     double resizedAt = -1;
     long presented = 0;
     std::uint64_t lastScreen = 0;
+    bool lastVideo = false;
     bool trimmed = false;
     double lastPresent = 0, firstFrameMs = -1;
     std::vector<double> frameMs;  // between presents, uncapped
