@@ -199,54 +199,57 @@ Pcm musicLoop()
     // The arpeggio walks the chord an octave up, with rests to breathe.
     const std::array<int, 16> pattern{0, 1, 2, 3, 2, -1, 1, 2, 3, -1, 2, 1, 0, -1, 2, -1};
 
-    // Voice by voice, so that no more than two of the loop's buffers live at once: the
-    // arpeggio, its echo, then the pads in the arpeggio's place.
-    std::vector<float> arp(n, 0.0f);
+    // The whole loop lives in one buffer: the arpeggio, then its echo in its place, then
+    // the pads added over the echo.
+    std::vector<float> mix(n, 0.0f);
     for (int c = 0; c < 4; ++c) {
         const double t0 = c * kChord;
         for (std::size_t k = 0; k < pattern.size(); ++k) {
             if (pattern[k] < 0) continue;
             const double start = t0 + static_cast<double>(k) * (kChord / 16);
-            loop.note(arp, start, 0.02, 0.006, 2.2, midi(chords[c][pattern[k]] + 12), 0.16, 0.55,
+            loop.note(mix, start, 0.02, 0.006, 2.2, midi(chords[c][pattern[k]] + 12), 0.16, 0.55,
                       {{{1.0f, 1.0f}, {2.0f, 0.22f}, {3.0f, 0.04f}}});
         }
     }
 
-    // A soft echo on the arpeggio, run twice round the loop so its tail is in place at the start.
-    const auto delay = static_cast<std::size_t>(0.75 * kRate);
-    std::vector<float> echo(arp);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t i = 0; i < n; ++i) echo[i] = arp[i] + 0.38f * echo[(i + n - delay) % n];
+    // A soft echo on the arpeggio, run twice round the loop so its tail is in place at the
+    // start. The first time round only its last delay's worth matters (the second takes it
+    // up at the start), so it is kept in a ring instead of a second loop-long buffer.
+    const auto delay = std::min(static_cast<std::size_t>(0.75 * kRate), n);
+    std::vector<float> tail(delay);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float before = i < delay ? mix[i + n - delay] : tail[i % delay];
+        tail[i % delay] = mix[i] + 0.38f * before;
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        const float before = i < delay ? tail[(i + n - delay) % delay] : mix[i - delay];
+        mix[i] = mix[i] + 0.38f * before;
+    }
+    tail = {};
 
-    std::vector<float>& pads = arp;
-    std::fill(pads.begin(), pads.end(), 0.0f);
+    for (float& v : mix) v *= 0.8f;
     for (int c = 0; c < 4; ++c) {
         const double t0 = c * kChord;
         // Two partials a few cents apart give the pad its slow shimmer.
         const float detune = static_cast<float>(std::pow(2.0, 5.0 / 1200));
         for (int note : chords[c]) {
-            loop.note(pads, t0 - 0.6, kChord, 2.4, 3.2, midi(note), 0.10, 0,
+            loop.note(mix, t0 - 0.6, kChord, 2.4, 3.2, midi(note), 0.10, 0,
                       {{{1 / detune, 1.0f}, {detune, 1.0f}, {2.0f, 0.3f}}});
         }
-        loop.note(pads, t0, kChord - 0.5, 0.8, 2.5, midi(roots[c]), 0.22, 0,
+        loop.note(mix, t0, kChord - 0.5, 0.8, 2.5, midi(roots[c]), 0.22, 0,
                   {{{1.0f, 1.0f}, {2.0f, 0.12f}, {3.0f, 0}}});
     }
 
-    // Mixed and scaled to its peak as it is written out: the whole mix never needs a
-    // buffer of its own. The samples go into the front half of the pads' own bytes (a
-    // sample is written only once the pads it covers have been read), so that the
-    // result takes no third buffer while both voices are alive.
-    const auto mix = [&](std::size_t i) { return pads[i] + 0.8 * echo[i]; };
+    // Scaled to its peak as it is written out. The samples go into the front half of the
+    // mix's own bytes (a sample is written only once the mix it covers has been read).
     double top = 0;
-    for (std::size_t i = 0; i < n; ++i) top = std::max(top, std::abs(mix(i)));
+    for (float v : mix) top = std::max(top, std::abs(static_cast<double>(v)));
     const double k = top > 0 ? 0.42 / top : 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(pads.data());
+    auto* bytes = reinterpret_cast<unsigned char*>(mix.data());
     for (std::size_t i = 0; i < n; ++i) {
-        const auto v = static_cast<std::int16_t>(std::lround(std::clamp(mix(i) * k, -1.0, 1.0) * 32767));
+        const auto v = static_cast<std::int16_t>(std::lround(std::clamp(mix[i] * k, -1.0, 1.0) * 32767));
         std::memcpy(bytes + i * sizeof v, &v, sizeof v);
     }
-    echo = {};
     Pcm out(n);
     if (n > 0) std::memcpy(out.data(), bytes, n * sizeof(std::int16_t));
     return out;
