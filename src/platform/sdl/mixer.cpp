@@ -4,6 +4,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -186,6 +192,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::vector<std::pair<std::string, 
             continue;
         }
         m->makers.emplace_back([m, name = std::move(l.name), make = std::move(l.make)] {
+#if defined(__linux__)
+            // The music is made while the first screens are drawn: those come first.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
             Mix_Chunk* c = chunkOf(make());
             if (!c) return;
             std::lock_guard lock(m->mutex);
