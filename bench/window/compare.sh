@@ -1,7 +1,8 @@
 #!/bin/sh
 # The game's window beside the bare SDL2 window, launched in turn on the same cores:
-# time from launch to the first frame on screen, and peak memory over the run (by
-# default the first seconds: the splash), as medians over the runs and as the game's ratio.
+# time from launch to the first frame on screen, peak memory over the run (by
+# default the first seconds: the splash) and frames a second drawn uncapped, as medians
+# over the runs and as the game's ratio.
 #   bench/window/compare.sh [RUNS] [CPUS] [game options...]   e.g. bench/window/compare.sh 9 0,1
 # Level 16 under a restless player's taps for 40 seconds:
 #   TAPS=1 SECONDS_EACH=40 bench/window/compare.sh 5 0,1 --start room0 --set lvl=16 --set obuchenie=1
@@ -39,7 +40,7 @@ for i in $(seq "$runs"); do
 done
 median() { sort -n | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 field() { awk -v k="$2" '{for(i=1;i<NF;i++) if($i==k) print $(i+1)}' "$1" | median; }
-for what in first-frame-ms peak-rss-kib; do
+for what in first-frame-ms peak-rss-kib fps; do
   g=$(field "$dir/game" $what) b=$(field "$dir/bare" $what)
   echo "$what cpus=$cpus game=$g bare=$b ratio=$(awk -v g="$g" -v b="$b" 'BEGIN{printf "%.2f", g/b}')"
 done
