@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,6 +309,53 @@ TEST_F(RuntimeTest, DrawsGreaterDepthFirstAndEqualDepthsInCreationOrder)
     log.clear();
     step();
     EXPECT_EQ(log, (std::vector<std::string>{"2", "2", "0", "-3", "-8"}));
+}
+
+TEST_F(RuntimeTest, DrawOrderOfACrowdIsTheStableOrderByDepth)
+{
+    struct Counted final : Probe {
+        void frame() override {}
+        void draw(rt::Canvas&) override { note(std::to_string(id())); }
+    };
+    runtime.kinds().add<Counted>("counted");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Crowd {
+        const char* what;
+        int count;
+        std::vector<double> depths;  // taken in turn, with a random pick among them
+    } crowds[] = {
+        {"one depth", 40, {-1}},
+        {"a few depths, many ties", 600, {-1, 0, 5, -100, 3, 1e9, -1e9}},
+        {"zero of both signs", 50, {0.0, -0.0, 1}},
+        {"many depths", 300, {}},
+        {"a depth that is not a number", 60, {2, nan, -4}},
+    };
+    for (const Crowd& c : crowds) {
+        runtime.start("a");
+        rt::Random pick(5);
+        std::vector<rt::Entity*> made;
+        for (int i = 0; i < c.count; ++i) {
+            const double d = c.depths.empty() ? static_cast<double>(pick.below(200)) / 4
+                                              : c.depths[pick.below(c.depths.size())];
+            made.push_back(runtime.room().create("counted", 0, 0, d));
+        }
+        // Removed entities take no place, and some change depth before the frame.
+        for (std::size_t i = 0; i < made.size(); i += 7) made[i]->destroy();
+        for (std::size_t i = 3; i < made.size(); i += 11) made[i]->depth = -made[i]->depth;
+        std::vector<rt::Entity*> expected;
+        for (rt::Entity* e : made)
+            if (!e->removed()) expected.push_back(e);
+        std::stable_sort(expected.begin(), expected.end(), [](rt::Entity* a, rt::Entity* b) { return a->depth > b->depth; });
+        std::vector<std::string> order;
+        for (rt::Entity* e : expected) order.push_back(std::to_string(e->id()));
+        log.clear();
+        step();
+        EXPECT_EQ(log, order) << c.what;
+        // And again on the next frame, after the sweep.
+        log.clear();
+        step();
+        EXPECT_EQ(log, order) << c.what;
+    }
 }
 
 TEST_F(RuntimeTest, MotionFollowsDirectionCounterClockwiseWithYDown)

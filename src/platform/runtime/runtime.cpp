@@ -3,6 +3,7 @@
 #include "platform/looks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -345,12 +346,61 @@ void Runtime::runContacts(Room& r)
     }
 }
 
+void Runtime::orderForDrawing(Room& r)
+{
+    // Greater depth first, equal depths in creation order. A screen uses a handful of
+    // depths however many entities stand on it, so the live entities are counted into one
+    // bucket per depth in a single stable pass instead of being sorted; a screen of many
+    // depths, or a depth that is not a number, takes the stable sort.
+    order_.clear();
+    depths_.clear();
+    bucketOf_.clear();
+    constexpr std::size_t kMostDepths = 32;
+    bool bucketed = true;
+    std::uint32_t last = 0;
+    for (auto& e : r.entities_) {
+        if (e->removed_) continue;
+        order_.push_back(e.get());
+        if (!bucketed) continue;
+        const double d = e->depth;
+        if (depths_.empty() || depths_[last].depth != d) {
+            last = 0;
+            while (last < depths_.size() && depths_[last].depth != d) ++last;
+            if (last == depths_.size()) {
+                if (d != d || depths_.size() == kMostDepths) {
+                    bucketed = false;
+                    continue;
+                }
+                depths_.push_back({d, 0});
+            }
+        }
+        ++depths_[last].count;
+        bucketOf_.push_back(static_cast<std::uint8_t>(last));
+    }
+    if (!bucketed) {
+        std::stable_sort(order_.begin(), order_.end(), [](Entity* a, Entity* b) { return a->depth > b->depth; });
+        return;
+    }
+    if (depths_.size() < 2) return;
+    // Each depth's first place in the order: the depths' counts summed greatest first.
+    std::array<std::uint32_t, kMostDepths> start{};
+    std::array<std::uint8_t, kMostDepths> rank{};
+    for (std::size_t i = 0; i < depths_.size(); ++i) rank[i] = static_cast<std::uint8_t>(i);
+    std::sort(rank.begin(), rank.begin() + static_cast<std::ptrdiff_t>(depths_.size()),
+              [&](std::uint8_t a, std::uint8_t b) { return depths_[a].depth > depths_[b].depth; });
+    std::uint32_t at = 0;
+    for (std::size_t i = 0; i < depths_.size(); ++i) {
+        start[rank[i]] = at;
+        at += depths_[rank[i]].count;
+    }
+    sorted_.resize(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) sorted_[start[bucketOf_[i]]++] = order_[i];
+    order_.swap(sorted_);
+}
+
 void Runtime::runDraw(Room& r)
 {
-    order_.clear();
-    for (auto& e : r.entities_)
-        if (!e->removed_) order_.push_back(e.get());
-    std::stable_sort(order_.begin(), order_.end(), [](Entity* a, Entity* b) { return a->depth > b->depth; });
+    orderForDrawing(r);
     canvas_.beginFrame();
     drawnViewX_ = r.viewX;
     drawnViewY_ = r.viewY;

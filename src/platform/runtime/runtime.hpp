@@ -103,6 +103,7 @@ private:
     void runMotion(Room& room);
     void runContacts(Room& room);
     void runDraw(Room& room);
+    void orderForDrawing(Room& room);
 
     Services services_;
     KindRegistry kinds_;
@@ -138,7 +139,13 @@ private:
     std::vector<BroadKey> broad_;
     std::vector<std::uint32_t> cellStart_, cellFill_, cellItems_;
     std::vector<double> extents_;
-    std::vector<Entity*> order_;
+    std::vector<Entity*> order_, sorted_;  // the drawing order, and room to build it
+    struct DepthCount {
+        double depth;
+        std::uint32_t count;
+    };
+    std::vector<DepthCount> depths_;      // this frame's depths, in order of first use
+    std::vector<std::uint8_t> bucketOf_;  // by place in creation order
     std::vector<HttpReply> httpReplies_;
     std::vector<DialogReply> dialogReplies_;
 
