@@ -358,6 +358,33 @@ TEST_F(RuntimeTest, DrawOrderOfACrowdIsTheStableOrderByDepth)
     }
 }
 
+TEST_F(RuntimeTest, ASpriteCallKeepsItsLookAfterItsEntityIsGone)
+{
+    struct Drawn final : rt::Entity {};  // its own look, drawn by default
+    runtime.kinds().add<Drawn>("drawn");
+    const auto looksDrawn = [&](const std::vector<rt::DrawCall>& calls) {
+        std::vector<std::string> names;
+        for (const rt::DrawCall& call : calls)
+            if (const auto* s = std::get_if<rt::SpriteCall>(&call)) names.push_back(s->look);
+        return names;
+    };
+    const std::string unknown = "a look nobody drew, longer than a short string";
+    rt::Entity* a = runtime.room().create("drawn", 0, 0, 0);
+    rt::Entity* b = runtime.room().create("drawn", 0, 0, 0);
+    a->setLook("ball");
+    b->setLook(unknown);  // a look the table does not know is still drawn by its name
+    step();
+    const std::vector<rt::DrawCall> kept = runtime.draws();
+    // The entities change their looks and then go with their screen: the frame's calls,
+    // and a copy of them, still name what was drawn.
+    a->setLook("box");
+    b->setLook("another look nobody drew, as long as the first");
+    runtime.start("b");
+    const std::vector<std::string> expected{"ball", unknown};
+    EXPECT_EQ(looksDrawn(runtime.draws()), expected);
+    EXPECT_EQ(looksDrawn(kept), expected);
+}
+
 TEST_F(RuntimeTest, MotionFollowsDirectionCounterClockwiseWithYDown)
 {
     rt::Entity* e = runtime.room().create("plain", 0, 0, 0);

@@ -4,8 +4,10 @@
 // headless runner prints it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,8 +21,54 @@ constexpr Colour kBlack = 0;
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
+// A look's name as a draw call carries it. An entity drawing its own look hands over
+// the look table's own name, which lasts as long as the table, so that a frame of
+// thousands of sprites copies no names; any other name is kept by the call itself.
+class LookName {
+public:
+    LookName() = default;
+    LookName(std::string name) : own_(std::make_shared<const std::string>(std::move(name))), name_(own_.get()) {}
+    LookName(std::string_view name) : LookName(std::string(name)) {}
+    LookName(const char* name) : LookName(std::string(name)) {}
+    LookName(const LookName&) = default;
+    LookName& operator=(const LookName&) = default;
+    // A moved-from name is empty, never pointing at the name it gave away.
+    LookName(LookName&& o) noexcept : own_(std::move(o.own_)), name_(std::exchange(o.name_, nullptr)) {}
+    LookName& operator=(LookName&& o) noexcept
+    {
+        own_ = std::move(o.own_);
+        name_ = std::exchange(o.name_, nullptr);
+        return *this;
+    }
+    // A name that outlives every draw call made with it.
+    static LookName lasting(const std::string& name)
+    {
+        LookName n;
+        n.name_ = &name;
+        return n;
+    }
+
+    const std::string& str() const { return name_ ? *name_ : none(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return str().empty(); }
+    friend bool operator==(const LookName& a, const LookName& b) { return a.str() == b.str(); }
+    friend bool operator==(const LookName& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const LookName& a, const char* b) { return a.str() == b; }
+
+private:
+    static const std::string& none()
+    {
+        static const std::string empty;
+        return empty;
+    }
+    // Shared, not copied, when a call is: the name never changes once made.
+    std::shared_ptr<const std::string> own_;
+    const std::string* name_ = nullptr;
+};
+
 struct SpriteCall {
-    std::string look;
+    LookName look;
     double frame = 0;
     double x = 0, y = 0;
     double xscale = 1, yscale = 1, angle = 0;
@@ -61,10 +109,10 @@ public:
 
     void background(std::string_view look) { calls_.emplace_back(BackgroundCall{std::string(look)}); }
     void sprite(SpriteCall call) { calls_.emplace_back(std::move(call)); }
-    void sprite(std::string_view look, double frame, double x, double y, double xscale = 1, double yscale = 1,
+    void sprite(LookName look, double frame, double x, double y, double xscale = 1, double yscale = 1,
                 double angle = 0, Colour tint = kWhite, double alpha = 1)
     {
-        calls_.emplace_back(SpriteCall{std::string(look), frame, x, y, xscale, yscale, angle, tint, alpha});
+        calls_.emplace_back(SpriteCall{std::move(look), frame, x, y, xscale, yscale, angle, tint, alpha});
     }
     // Plain text in the current state.
     void text(double x, double y, std::string_view text) { textExt(x, y, text, -1, -1); }

@@ -81,7 +81,9 @@ bool Entity::contains(double px, double py) const
 void Entity::drawSelf(Canvas& canvas) const
 {
     if (look_.empty()) return;
-    canvas.sprite(look_, frameIndex, x, y, xscale, yscale, angle, tint, alpha);
+    // A look the table knows is drawn by the table's own name, which outlives the entity.
+    canvas.sprite(lookInfo_ ? LookName::lasting(lookInfo_->name) : LookName(look_), frameIndex, x, y, xscale, yscale,
+                  angle, tint, alpha);
 }
 
 }  // namespace rt

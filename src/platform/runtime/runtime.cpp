@@ -352,15 +352,16 @@ void Runtime::orderForDrawing(Room& r)
     // depths however many entities stand on it, so the live entities are counted into one
     // bucket per depth in a single stable pass instead of being sorted; a screen of many
     // depths, or a depth that is not a number, takes the stable sort.
-    order_.clear();
+    order_.resize(r.entities_.size());
+    bucketOf_.resize(r.entities_.size());
     depths_.clear();
-    bucketOf_.clear();
     constexpr std::size_t kMostDepths = 32;
     bool bucketed = true;
     std::uint32_t last = 0;
+    std::size_t live = 0;
     for (auto& e : r.entities_) {
         if (e->removed_) continue;
-        order_.push_back(e.get());
+        order_[live++] = e.get();
         if (!bucketed) continue;
         const double d = e->depth;
         if (depths_.empty() || depths_[last].depth != d) {
@@ -375,8 +376,9 @@ void Runtime::orderForDrawing(Room& r)
             }
         }
         ++depths_[last].count;
-        bucketOf_.push_back(static_cast<std::uint8_t>(last));
+        bucketOf_[live - 1] = static_cast<std::uint8_t>(last);
     }
+    order_.resize(live);
     if (!bucketed) {
         std::stable_sort(order_.begin(), order_.end(), [](Entity* a, Entity* b) { return a->depth > b->depth; });
         return;
