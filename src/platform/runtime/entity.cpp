@@ -20,13 +20,6 @@ bool Entity::isA(std::string_view kindName) const
     return false;
 }
 
-bool Entity::isA(const KindInfo* kind) const
-{
-    for (const KindInfo* k = kind_; k; k = k->base)
-        if (k == kind) return true;
-    return false;
-}
-
 Room& Entity::room() const
 {
     return runtime_->room();

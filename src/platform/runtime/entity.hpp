@@ -45,6 +45,7 @@
 #include "platform/dialogs/dialogs.hpp"
 #include "platform/draw/canvas.hpp"
 #include "platform/net/http.hpp"
+#include "platform/runtime/kinds.hpp"
 #include "platform/runtime/shape.hpp"
 
 #include <array>
@@ -56,7 +57,6 @@ namespace rt {
 
 class Runtime;
 class Room;
-struct KindInfo;
 
 // Lists an entity's (or the profile's) named fields for the runner's dump and poke.
 class FieldVisitor {
@@ -101,8 +101,8 @@ public:
     const KindInfo& kindInfo() const { return *kind_; }
     const std::string& kind() const;
     bool isA(std::string_view kindName) const;
-    // The same by the kind itself: a pointer walk, for handlers that run every frame.
-    bool isA(const KindInfo* kind) const;
+    // The same by the kind itself, for handlers that run every frame.
+    bool isA(const KindInfo* kind) const { return kind_->isA(*kind); }
     std::uint64_t id() const { return id_; }
 
     Runtime& runtime() const { return *runtime_; }

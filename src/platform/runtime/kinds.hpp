@@ -17,12 +17,14 @@ struct KindInfo {
     const KindInfo* base = nullptr;
     std::function<std::unique_ptr<Entity>()> make;  // empty for an abstract base kind
     int slot = 0;                                   // index in the registry
+    // The kind and its bases, the root first: a kind is of another when that one
+    // stands at its own place in this line.
+    std::vector<const KindInfo*> line;
 
     bool isA(const KindInfo& other) const
     {
-        for (const KindInfo* k = this; k; k = k->base)
-            if (k == &other) return true;
-        return false;
+        const std::size_t at = other.line.size() - 1;
+        return at < line.size() && line[at] == &other;
     }
 };
 

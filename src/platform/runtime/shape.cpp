@@ -30,19 +30,31 @@ void WorldShape::set(const ShapeDef& def, double x, double y, double xscale, dou
     w.count_ = 0;
     w.bounds_ = {0, 0, 0, 0};
     double c = 1, s = 0;
-    if (angle != 0) {
-        const double rad = angle * std::numbers::pi / 180.0;
-        c = std::cos(rad);
-        s = std::sin(rad);
-    }
+    const auto turn = [&] {
+        if (angle != 0) {
+            const double rad = angle * std::numbers::pi / 180.0;
+            c = std::cos(rad);
+            s = std::sin(rad);
+        }
+    };
     if (def.type == ShapeDef::Type::Circle) {
         w.type_ = Type::Circle;
-        const Point off = rotateScale(def.center, xscale, yscale, c, s);
-        w.center_ = {x + off.x, y + off.y};
+        // A circle about the origin stays where it is however it turns: most hazards
+        // spin, and a sine and a cosine cost more than the rest of the placing. A turn or
+        // scale that is not a finite number still spoils the centre as it would.
+        if (def.center.x == 0 && def.center.y == 0 && std::isfinite(angle) && std::isfinite(xscale) &&
+            std::isfinite(yscale)) {
+            w.center_ = {x, y};
+        } else {
+            turn();
+            const Point off = rotateScale(def.center, xscale, yscale, c, s);
+            w.center_ = {x + off.x, y + off.y};
+        }
         w.radius_ = def.radius * std::max(std::fabs(xscale), std::fabs(yscale));
         w.bounds_ = {w.center_.x - w.radius_, w.center_.y - w.radius_, w.center_.x + w.radius_,
                      w.center_.y + w.radius_};
     } else if (def.type == ShapeDef::Type::Polygon) {
+        turn();
         w.type_ = Type::Polygon;
         w.count_ = static_cast<int>(std::min<std::size_t>(def.points.size(), kMaxPoints));
         w.bounds_ = {1e300, 1e300, -1e300, -1e300};
