@@ -30,6 +30,7 @@ void Entity::destroy()
     if (removed_) return;
     removed_ = true;
     timers_.fill(-1);
+    armed_ = 0;
     runtime_->room().dirty_ = true;
 }
 

@@ -91,8 +91,10 @@ public:
     // Timers 0..4; frames <= 0 disarms.
     void setTimer(int index, int frames)
     {
+        const auto bit = static_cast<std::uint8_t>(1u << index);
         timers_[index] = frames > 0 ? frames : -1;
-        due_ &= static_cast<std::uint8_t>(~(1u << index));
+        armed_ = static_cast<std::uint8_t>(frames > 0 ? armed_ | bit : armed_ & ~bit);
+        due_ &= static_cast<std::uint8_t>(~bit);
     }
     int timerLeft(int index) const { return timers_[index]; }
     void destroy();
@@ -137,7 +139,8 @@ private:
     const KindInfo* kind_ = nullptr;
     std::uint64_t id_ = 0;
     std::array<int, 5> timers_{-1, -1, -1, -1, -1};
-    std::uint8_t due_ = 0;  // timers that reached zero in this frame and have yet to fire
+    std::uint8_t armed_ = 0;  // the timers that count down, so that a crowd without them costs nothing
+    std::uint8_t due_ = 0;    // timers that reached zero in this frame and have yet to fire
     bool removed_ = false;
     bool hovered_ = false;
     // The direction's cosine and sine, kept while the direction stays the same.

@@ -128,10 +128,11 @@ void Runtime::runTimers(Room& r)
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
         Entity* e = r.entities_[i].get();
-        if (e->removed_) continue;
+        if (e->removed_ || !e->armed_) continue;
         for (int t = 0; t < 5; ++t) {
             if (e->timers_[t] > 0 && --e->timers_[t] == 0) {
                 e->timers_[t] = -1;
+                e->armed_ &= static_cast<std::uint8_t>(~(1u << t));
                 e->due_ |= static_cast<std::uint8_t>(1u << t);
                 any = true;
             }
