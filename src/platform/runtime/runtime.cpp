@@ -223,9 +223,9 @@ void Runtime::runContacts(Room& r)
     // the shapes and their neighbours, however the shapes line up in a tall view. The
     // placed shapes themselves (turned and scaled) are made only for the pairs the grid
     // finds.
-    broad_.clear();
-    extents_.clear();
     const std::size_t n = r.entities_.size();
+    broad_.resize(n);
+    std::size_t keys = 0;
     bool anyHandler = false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -239,75 +239,83 @@ void Runtime::runContacts(Room& r)
         if (!(std::abs(box.x1) < kFar && std::abs(box.x2) < kFar && std::abs(box.y1) < kFar && std::abs(box.y2) < kFar))
             continue;
         anyHandler |= e->handlesContacts;
-        if (broad_.empty()) minX = box.x1, minY = box.y1, maxX = box.x2, maxY = box.y2;
+        if (keys == 0) minX = box.x1, minY = box.y1, maxX = box.x2, maxY = box.y2;
         minX = std::min(minX, box.x1);
         minY = std::min(minY, box.y1);
         maxX = std::max(maxX, box.x2);
         maxY = std::max(maxY, box.y2);
-        extents_.push_back(2 * reach);
-        broad_.push_back({box, e, e->handlesContacts, 0, 0, 0, 0});
+        BroadKey& k = broad_[keys++];
+        k.box = box;
+        k.entity = e;
+        k.handles = e->handlesContacts;
+        k.placed = false;
     }
-    if (!anyHandler || broad_.size() < 2) return;
+    broad_.resize(keys);
+    if (!anyHandler || keys < 2) return;
 
     // Cells as large as the middle shape (a ship or a black hole many times larger does
-    // not set it), and never many more cells than shapes, so that shapes far apart cost
-    // nothing.
+    // not set it), judged by at most 63 evenly taken samples, and never many more cells
+    // than shapes, so that shapes far apart cost nothing.
     const double spanX = maxX - minX, spanY = maxY - minY;
-    const double wanted = 4.0 * static_cast<double>(broad_.size()) + 16;
+    const double wanted = 4.0 * static_cast<double>(keys) + 16;
     const auto cellsFor = [&](double size) { return (spanX / size + 1) * (spanY / size + 1); };
-    // The middle of at most 63 evenly taken samples is as good a size, and cheap.
-    const std::size_t stride = extents_.size() / 63 + 1;
-    std::size_t samples = 0;
-    for (std::size_t i = 0; i < extents_.size(); i += stride) extents_[samples++] = extents_[i];
-    std::nth_element(extents_.begin(), extents_.begin() + static_cast<std::ptrdiff_t>(samples / 2),
-                     extents_.begin() + static_cast<std::ptrdiff_t>(samples));
-    double cell = std::max(extents_[samples / 2], 1.0);
+    extents_.clear();
+    for (std::size_t i = 0; i < keys; i += keys / 63 + 1) extents_.push_back(broad_[i].box.x2 - broad_[i].box.x1);
+    const auto middle = extents_.begin() + static_cast<std::ptrdiff_t>(extents_.size() / 2);
+    std::nth_element(extents_.begin(), middle, extents_.end());
+    double cell = std::max(*middle, 1.0);
     if (cellsFor(cell) > wanted) cell = std::max(cell, std::sqrt(spanX * spanY / wanted));
     while (cellsFor(cell) > wanted) cell *= 2;
-    // Every coordinate lies at or past the minimum, so truncation is the floor.
-    const auto column = [&](double v) { return static_cast<int>(std::min((v - minX) / cell, wanted)); };
-    const auto row = [&](double v) { return static_cast<int>(std::min((v - minY) / cell, wanted)); };
-    shapes_.resize(broad_.size());
-    shapePlaced_.assign(broad_.size(), false);
-    const auto placed = [&](std::uint32_t k) -> const WorldShape& {
-        if (!shapePlaced_[k]) {
-            broad_[k].entity->shapeInto(shapes_[k]);
-            shapePlaced_[k] = true;
-        }
-        return shapes_[k];
-    };
+    // Every coordinate lies at or past the minimum, so truncation is the floor; any
+    // rounding of the scale is the same for every box.
+    const double perCell = 1 / cell;
+    const auto column = [&](double v) { return static_cast<int>(std::min((v - minX) * perCell, wanted)); };
+    const auto row = [&](double v) { return static_cast<int>(std::min((v - minY) * perCell, wanted)); };
     const int columns = column(maxX) + 1;
     const int rows = row(maxY) + 1;
     const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    cellStart_.assign(cells + 1, 0);
+    const auto cellAt = [columns](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x);
+    };
+    // Counted two places on, so that after the fill below a cell's items run from its own
+    // place to the next one's. Most shapes lie in one cell.
+    cellStart_.assign(cells + 2, 0);
     for (BroadKey& k : broad_) {
         k.c1 = column(k.box.x1), k.c2 = column(k.box.x2);
         k.r1 = row(k.box.y1), k.r2 = row(k.box.y2);
+        if (k.c1 == k.c2 && k.r1 == k.r2) {
+            ++cellStart_[cellAt(k.c1, k.r1) + 2];
+            continue;
+        }
         for (int y = k.r1; y <= k.r2; ++y)
-            for (int x = k.c1; x <= k.c2; ++x) ++cellStart_[static_cast<std::size_t>(y) * columns + x + 1];
+            for (int x = k.c1; x <= k.c2; ++x) ++cellStart_[cellAt(x, y) + 2];
     }
-    for (std::size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    cellItems_.resize(cellStart_[cells]);
-    cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
-    for (std::uint32_t i = 0; i < broad_.size(); ++i) {
+    for (std::size_t c = 2; c < cells + 2; ++c) cellStart_[c] += cellStart_[c - 1];
+    cellItems_.resize(cellStart_[cells + 1]);
+    for (std::uint32_t i = 0; i < keys; ++i) {
         const BroadKey& k = broad_[i];
+        if (k.c1 == k.c2 && k.r1 == k.r2) {
+            cellItems_[cellStart_[cellAt(k.c1, k.r1) + 1]++] = i;
+            continue;
+        }
         for (int y = k.r1; y <= k.r2; ++y)
-            for (int x = k.c1; x <= k.c2; ++x) cellItems_[cellFill_[static_cast<std::size_t>(y) * columns + x]++] = i;
+            for (int x = k.c1; x <= k.c2; ++x) cellItems_[cellStart_[cellAt(x, y) + 1]++] = i;
     }
 
     // Keys lie in creation order, and so do a cell's items: a pair found is (older,
     // newer) by its indices.
+    shapes_.resize(keys);
     pairs_.clear();
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
-            const std::size_t c = static_cast<std::size_t>(y) * columns + x;
+            const std::size_t c = cellAt(x, y);
             const std::uint32_t begin = cellStart_[c], end = cellStart_[c + 1];
-            for (std::uint32_t i = begin; i < end; ++i) {
+            for (std::uint32_t i = begin; i + 1 < end; ++i) {
                 const std::uint32_t ia = cellItems_[i];
-                const BroadKey& ka = broad_[ia];
+                BroadKey& ka = broad_[ia];
                 for (std::uint32_t j = i + 1; j < end; ++j) {
                     const std::uint32_t ib = cellItems_[j];
-                    const BroadKey& kb = broad_[ib];
+                    BroadKey& kb = broad_[ib];
                     if (!ka.handles && !kb.handles) continue;
                     if (!ka.box.overlaps(kb.box)) continue;
                     // The overlap's top-left corner lies in the later of the two first
@@ -319,31 +327,34 @@ void Runtime::runContacts(Room& r)
                     const double dy = (ka.box.y1 + ka.box.y2) - (kb.box.y1 + kb.box.y2);
                     const double reach = (ka.box.x2 - ka.box.x1) + (kb.box.x2 - kb.box.x1);
                     if (dx * dx + dy * dy > reach * reach) continue;
-                    if (!placed(ia).overlaps(placed(ib))) continue;
-                    pairs_.push_back({ia, ib});
+                    if (!ka.placed) ka.entity->shapeInto(shapes_[ia]), ka.placed = true;
+                    if (!kb.placed) kb.entity->shapeInto(shapes_[ib]), kb.placed = true;
+                    if (!shapes_[ia].overlaps(shapes_[ib])) continue;
+                    pairs_.push_back(static_cast<std::uint64_t>(ia) << 32 | ib);
                 }
             }
         }
     }
     if (pairs_.empty()) return;
-    // Handlers run in creation order of the pair, whatever cell found it first: a
-    // counting sort by the older partner, then each one's few newer partners in order.
-    pairStart_.assign(broad_.size() + 1, 0);
-    for (const Pair& p : pairs_) ++pairStart_[p.a + 1];
-    for (std::size_t k = 0; k < broad_.size(); ++k) pairStart_[k + 1] += pairStart_[k];
-    sortedPairs_.resize(pairs_.size());
-    cellFill_.assign(pairStart_.begin(), pairStart_.end() - 1);
-    for (const Pair& p : pairs_) sortedPairs_[cellFill_[p.a]++] = p.b;
-    for (std::size_t k = 0; k < broad_.size(); ++k)
-        if (pairStart_[k + 1] - pairStart_[k] > 1)
-            std::sort(sortedPairs_.begin() + pairStart_[k], sortedPairs_.begin() + pairStart_[k + 1]);
-    for (std::size_t k = 0; k < broad_.size(); ++k) {
-        Entity* a = broad_[k].entity;
-        for (std::uint32_t p = pairStart_[k]; p < pairStart_[k + 1]; ++p) {
-            Entity* b = broad_[sortedPairs_[p]].entity;
-            if (!a->removed_) a->contact(*b);
-            if (!b->removed_) b->contact(*a);
+    // Handlers run in creation order of the pair, older partner first, whatever cell
+    // found it: sorted by the newer partner, then stably by the older one.
+    if (pairs_.size() < 32) {
+        std::sort(pairs_.begin(), pairs_.end());
+    } else {
+        sortedPairs_.resize(pairs_.size());
+        for (const int shift : {0, 32}) {
+            pairStart_.assign(keys + 1, 0);
+            for (const std::uint64_t pair : pairs_) ++pairStart_[((pair >> shift) & 0xFFFFFFFFu) + 1];
+            for (std::size_t k = 1; k <= keys; ++k) pairStart_[k] += pairStart_[k - 1];
+            for (const std::uint64_t pair : pairs_) sortedPairs_[pairStart_[(pair >> shift) & 0xFFFFFFFFu]++] = pair;
+            pairs_.swap(sortedPairs_);
         }
+    }
+    for (const std::uint64_t pair : pairs_) {
+        Entity* a = broad_[pair >> 32].entity;
+        Entity* b = broad_[pair & 0xFFFFFFFFu].entity;
+        if (!a->removed_) a->contact(*b);
+        if (!b->removed_) b->contact(*a);
     }
 }
 

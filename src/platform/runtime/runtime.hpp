@@ -123,22 +123,21 @@ private:
     double drawnViewX_ = kViewWidth / 2, drawnViewY_ = kViewHeight / 2;
     std::uint64_t nextId_ = 1;
 
-    struct Pair {
-        std::uint32_t a, b;  // indices of the keys below, a the older
-    };
-    std::vector<Pair> pairs_;
-    std::vector<std::uint32_t> pairStart_, sortedPairs_;
+    // The contact phase's keys: the shapes in creation order, and the grid they are
+    // listed in.
     struct BroadKey {
-        Box box;
+        Box box;  // around the shape's farthest point
         Entity* entity;
-        bool handles;
         int c1, c2, r1, r2;  // the grid cells the box covers
+        bool handles;
+        bool placed;  // whether its shape below is placed in this frame
     };
-    std::vector<WorldShape> shapes_;  // by key, placed when a pair needs it
-    std::vector<bool> shapePlaced_;
     std::vector<BroadKey> broad_;
-    std::vector<std::uint32_t> cellStart_, cellFill_, cellItems_;
+    std::vector<WorldShape> shapes_;  // by key, placed when a pair needs it
+    std::vector<std::uint32_t> cellStart_, cellItems_;
     std::vector<double> extents_;
+    std::vector<std::uint64_t> pairs_, sortedPairs_;  // older key above newer key
+    std::vector<std::uint32_t> pairStart_;
     std::vector<Entity*> order_, sorted_;  // the drawing order, and room to build it
     struct DepthCount {
         double depth;
