@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -430,6 +431,29 @@ TEST_F(RuntimeTest, LookUpsFindBaseKindsAndNumberedKinds)
     runtime.room().each<Base>([&](Base&) { ++seen; });
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(runtime.room().createNumber(999, 0, 0, 0), nullptr);
+}
+
+TEST_F(RuntimeTest, AKindIsOfEveryKindInItsLineOfBasesHoweverLong)
+{
+    // Two lines from one root, the longer one past any the game has.
+    std::vector<const rt::KindInfo*> longLine, shortLine;
+    for (int i = 0; i < 10; ++i)
+        longLine.push_back(&runtime.kinds().add("long" + std::to_string(i), i ? "long" + std::to_string(i - 1) : "",
+                                                [] { return std::make_unique<Plain>(); }));
+    for (int i = 0; i < 3; ++i)
+        shortLine.push_back(&runtime.kinds().add("short" + std::to_string(i), i ? "short" + std::to_string(i - 1) : "long0",
+                                                 [] { return std::make_unique<Plain>(); }));
+    for (std::size_t i = 0; i < longLine.size(); ++i) {
+        for (std::size_t j = 0; j < longLine.size(); ++j)
+            EXPECT_EQ(longLine[i]->isA(*longLine[j]), j <= i) << i << " of " << j;
+        for (const rt::KindInfo* k : shortLine) {
+            EXPECT_EQ(k->isA(*longLine[i]), i == 0) << i;
+            EXPECT_FALSE(longLine[i]->isA(*k)) << i;
+        }
+    }
+    rt::Entity* e = runtime.room().create("long9", 0, 0, 0);
+    EXPECT_TRUE(e->isA(longLine[0]) && e->isA(longLine[7]) && e->isA("long8"));
+    EXPECT_FALSE(e->isA(shortLine[1]));
 }
 
 }  // namespace

@@ -13,8 +13,11 @@ const KindInfo& KindRegistry::addNamed(std::string name, std::string_view base,
     info->make = std::move(make);
     info->slot = static_cast<int>(kinds_.size());
     KindInfo* raw = info.get();
-    if (info->base) info->line = info->base->line;
-    info->line.push_back(raw);
+    if (info->base) {
+        info->line = info->base->line;
+        info->depth = info->base->depth + 1;
+    }
+    if (info->depth < KindInfo::kLine) info->line[info->depth] = raw;
     byName_[raw->name] = raw;
     kinds_.push_back(std::move(info));
     return *raw;

@@ -1,6 +1,7 @@
 // The kinds the runtime can make: by name, by C++ type (for look-ups such as
 // room.first<astronavt>()) and, for the numbered pools, by kind number.
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,14 +18,19 @@ struct KindInfo {
     const KindInfo* base = nullptr;
     std::function<std::unique_ptr<Entity>()> make;  // empty for an abstract base kind
     int slot = 0;                                   // index in the registry
-    // The kind and its bases, the root first: a kind is of another when that one
-    // stands at its own place in this line.
-    std::vector<const KindInfo*> line;
+    // The kind and its first bases, the root first, and how many bases it has: a kind
+    // is of another when that one stands at its own place in this line. Lines longer
+    // than any the game has are walked.
+    static constexpr std::size_t kLine = 6;
+    std::array<const KindInfo*, kLine> line{};
+    std::size_t depth = 0;
 
     bool isA(const KindInfo& other) const
     {
-        const std::size_t at = other.line.size() - 1;
-        return at < line.size() && line[at] == &other;
+        if (other.depth < kLine) return other.depth <= depth && line[other.depth] == &other;
+        for (const KindInfo* k = this; k; k = k->base)
+            if (k == &other) return true;
+        return false;
     }
 };
 
