@@ -157,7 +157,11 @@ void Runtime::runTouch(Room& r)
     for (std::size_t i = 0; i < n; ++i) {
         Entity* e = r.entities_[i].get();
         if (e->removed_ || !e->lookInfo_) continue;
-        const bool inside = e->contains(touch_.x, touch_.y);
+        // Beyond its shape's farthest point an entity cannot hold the pointer, as most
+        // entities of a crowd do not.
+        const double reach = e->lookInfo_->shape.reach * std::max(std::fabs(e->xscale), std::fabs(e->yscale));
+        const double dx = touch_.x - e->x, dy = touch_.y - e->y;
+        const bool inside = dx * dx + dy * dy <= reach * reach && e->contains(touch_.x, touch_.y);
         if (inside == e->hovered_) continue;
         e->hovered_ = inside;
         if (inside)
