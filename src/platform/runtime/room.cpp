@@ -47,10 +47,9 @@ Entity* Room::create(const KindInfo& kind, double x, double y, double depth, con
     return raw;
 }
 
-Entity* Room::first(const KindInfo& kind) const
+Entity* Room::firstLive(const std::vector<Entity*>& list)
 {
-    if (kind.slot >= static_cast<int>(byKind_.size())) return nullptr;
-    for (Entity* e : byKind_[kind.slot])
+    for (Entity* e : list)
         if (!e->removed()) return e;
     return nullptr;
 }

@@ -46,7 +46,14 @@ public:
         for (std::size_t i = 0; i < list.size(); ++i)
             if (!list[i]->removed()) f(*static_cast<T*>(list[i]));
     }
-    Entity* first(const KindInfo& kind) const;
+    // Asked by many entities in every frame: the oldest of a kind is nearly always live.
+    Entity* first(const KindInfo& kind) const
+    {
+        if (kind.slot >= static_cast<int>(byKind_.size())) return nullptr;
+        const auto& list = byKind_[kind.slot];
+        if (!list.empty() && !list.front()->removed()) return list.front();
+        return firstLive(list);
+    }
     Entity* first(std::string_view kindName) const;
     std::size_t count(std::string_view kindName) const;
 
@@ -66,6 +73,7 @@ private:
     const KindInfo* kindOf() const;
     Entity* create(const KindInfo& kind, double x, double y, double depth, const NumberedKind* numbered = nullptr);
     void sweep();
+    static Entity* firstLive(const std::vector<Entity*>& list);
 
     Runtime& runtime_;
     std::string name_;
