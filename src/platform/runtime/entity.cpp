@@ -74,10 +74,12 @@ bool Entity::contains(double px, double py) const
 
 void Entity::drawSelf(Canvas& canvas) const
 {
-    if (look_.empty()) return;
-    // A look the table knows is drawn by the table's own name, which outlives the entity.
-    canvas.sprite(lookInfo_ ? LookName::lasting(lookInfo_->name) : LookName(look_), frameIndex, x, y, xscale, yscale,
-                  angle, tint, alpha);
+    // A look the table knows is drawn by the table's own name, which outlives the entity
+    // and is read without reading the entity's own copy.
+    if (lookInfo_ && !lookInfo_->name.empty())
+        canvas.sprite(LookName::lasting(lookInfo_->name), frameIndex, x, y, xscale, yscale, angle, tint, alpha);
+    else if (!lookInfo_ && !look_.empty())
+        canvas.sprite(LookName(look_), frameIndex, x, y, xscale, yscale, angle, tint, alpha);
 }
 
 }  // namespace rt

@@ -119,34 +119,44 @@ public:
     // Whether a room point lies in the entity's shape.
     bool contains(double px, double py) const;
 
-    double x = 0, y = 0;
-    double depth = 0;
-    double frameIndex = 0;  // animation frame shown
-    double animSpeed = 0;   // frames advanced per game frame; set from the look
-    double xscale = 1, yscale = 1;
-    double angle = 0;  // degrees, counter-clockwise
-    double alpha = 1;
-    Colour tint = kWhite;
-    double speed = 0;
-    double direction = 0;          // degrees, counter-clockwise, 0 = right
-    int number = 0;                // kind number, for entities made by number
-    bool handlesContacts = false;  // a kind with a contact() handler sets this
-
+    // The fields below are in the order the frame's phases read them, the ones every
+    // phase reads first, so that a pass over a crowd reads as few lines of memory as it
+    // can; what no phase reads comes last.
 private:
     friend class Runtime;
     friend class Room;
-    Runtime* runtime_ = nullptr;
-    const KindInfo* kind_ = nullptr;
-    std::uint64_t id_ = 0;
-    std::array<int, 5> timers_{-1, -1, -1, -1, -1};
-    std::uint8_t armed_ = 0;  // the timers that count down, so that a crowd without them costs nothing
-    std::uint8_t due_ = 0;    // timers that reached zero in this frame and have yet to fire
     bool removed_ = false;
     bool hovered_ = false;
+    std::uint8_t armed_ = 0;  // the timers that count down, so that a crowd without them costs nothing
+    std::uint8_t due_ = 0;    // timers that reached zero in this frame and have yet to fire
+
+public:
+    bool handlesContacts = false;  // a kind with a contact() handler sets this
+    int number = 0;                // kind number, for entities made by number
+
+private:
+    const Look* lookInfo_ = nullptr;
+    Runtime* runtime_ = nullptr;
+
+public:
+    double x = 0, y = 0;
+    double xscale = 1, yscale = 1;
+    double depth = 0;
+    double angle = 0;  // degrees, counter-clockwise
+    double speed = 0;
+    double direction = 0;   // degrees, counter-clockwise, 0 = right
+    double frameIndex = 0;  // animation frame shown
+    double animSpeed = 0;   // frames advanced per game frame; set from the look
+    double alpha = 1;
+    Colour tint = kWhite;
+
+private:
     // The direction's cosine and sine, kept while the direction stays the same.
     double motionDirection_ = 0, motionCos_ = 1, motionSin_ = 0;
+    std::array<int, 5> timers_{-1, -1, -1, -1, -1};
+    const KindInfo* kind_ = nullptr;
+    std::uint64_t id_ = 0;
     std::string look_;
-    const Look* lookInfo_ = nullptr;
 };
 
 }  // namespace rt
