@@ -66,7 +66,9 @@ public:
     virtual void field(std::string_view name, std::string& value) = 0;
 };
 
-class Entity {
+// Each entity starts a line of memory, so that the fields every phase reads (the first
+// below) share one line.
+class alignas(64) Entity {
 public:
     virtual ~Entity() = default;
 
@@ -136,12 +138,16 @@ public:
 
 private:
     const Look* lookInfo_ = nullptr;
-    Runtime* runtime_ = nullptr;
 
 public:
     double x = 0, y = 0;
     double xscale = 1, yscale = 1;
     double depth = 0;
+
+private:
+    Runtime* runtime_ = nullptr;
+
+public:
     double angle = 0;  // degrees, counter-clockwise
     double speed = 0;
     double direction = 0;   // degrees, counter-clockwise, 0 = right
