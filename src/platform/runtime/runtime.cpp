@@ -320,12 +320,17 @@ void Runtime::runContacts(Room& r)
                 for (std::uint32_t j = i + 1; j < end; ++j) {
                     const std::uint32_t ib = cellItems_[j];
                     BroadKey& kb = broad_[ib];
-                    if (!ka.handles && !kb.handles) continue;
-                    if (!ka.box.overlaps(kb.box)) continue;
                     // The overlap's top-left corner lies in the later of the two first
                     // cells on each axis, which both boxes cover: the pair is taken there
-                    // and nowhere else.
-                    if (std::max(ka.c1, kb.c1) != x || std::max(ka.r1, kb.r1) != y) continue;
+                    // and nowhere else. All in one test, as in a crowd the outcome is too
+                    // mixed to guess.
+                    const Box& a = ka.box;
+                    const Box& b = kb.box;
+                    const auto bit = [](bool holds) { return static_cast<unsigned>(holds); };
+                    if (!((bit(ka.handles) | bit(kb.handles)) & bit(a.x1 <= b.x2) & bit(b.x1 <= a.x2) &
+                          bit(a.y1 <= b.y2) & bit(b.y1 <= a.y2) & bit(std::max(ka.c1, kb.c1) == x) &
+                          bit(std::max(ka.r1, kb.r1) == y)))
+                        continue;
                     // Farther apart than their reaches: no need to place the shapes.
                     const double dx = (ka.box.x1 + ka.box.x2) - (kb.box.x1 + kb.box.x2);
                     const double dy = (ka.box.y1 + ka.box.y2) - (kb.box.y1 + kb.box.y2);
