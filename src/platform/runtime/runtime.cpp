@@ -282,7 +282,7 @@ void Runtime::runContacts(Room& r)
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x);
     };
     // Counted two places on, so that after the fill below a cell's items run from its own
-    // place to the next one's. Most shapes lie in one cell.
+    // place to the next one's. A shape smaller than a cell often lies in one.
     cellStart_.assign(cells + 2, 0);
     for (BroadKey& k : broad_) {
         k.c1 = column(k.box.x1), k.c2 = column(k.box.x2);
