@@ -17,19 +17,17 @@ namespace {
 // memory and 9 ms of start-up; only the tournament talks to the score server, so the
 // library is opened on the first request instead of at launch. Without it every
 // request fails, as it does with no network.
+//
+// The entry points the client uses, each named once: the table's fields take the
+// header's own types, and each is bound to the library's symbol of the same name.
+#define JETFALL_CURL_ENTRIES(X)                                                                   \
+    X(global_init)                                                                                \
+    X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(multi_init) X(multi_add_handle) \
+        X(multi_remove_handle) X(multi_perform) X(multi_info_read) X(multi_poll) X(multi_cleanup)
 struct Curl {
-    CURLcode (*global_init)(long);
-    CURL* (*easy_init)();
-    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
-    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
-    void (*easy_cleanup)(CURL*);
-    CURLM* (*multi_init)();
-    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
-    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
-    CURLMcode (*multi_perform)(CURLM*, int*);
-    CURLMsg* (*multi_info_read)(CURLM*, int*);
-    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
-    CURLMcode (*multi_cleanup)(CURLM*);
+#define JETFALL_CURL_FIELD(name) decltype(&::curl_##name) name;
+    JETFALL_CURL_ENTRIES(JETFALL_CURL_FIELD)
+#undef JETFALL_CURL_FIELD
 };
 
 // The library's entry points once it is open and initialised, or null; opened once.
@@ -45,18 +43,9 @@ const Curl* curl()
             all = all && sym;
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(sym);
         };
-        bind(c.global_init, "curl_global_init");
-        bind(c.easy_init, "curl_easy_init");
-        bind(c.easy_setopt, "curl_easy_setopt");
-        bind(c.easy_getinfo, "curl_easy_getinfo");
-        bind(c.easy_cleanup, "curl_easy_cleanup");
-        bind(c.multi_init, "curl_multi_init");
-        bind(c.multi_add_handle, "curl_multi_add_handle");
-        bind(c.multi_remove_handle, "curl_multi_remove_handle");
-        bind(c.multi_perform, "curl_multi_perform");
-        bind(c.multi_info_read, "curl_multi_info_read");
-        bind(c.multi_poll, "curl_multi_poll");
-        bind(c.multi_cleanup, "curl_multi_cleanup");
+#define JETFALL_CURL_BIND(name) bind(c.name, "curl_" #name);
+        JETFALL_CURL_ENTRIES(JETFALL_CURL_BIND)
+#undef JETFALL_CURL_BIND
         // The library stays open for the rest of the game: its handles may outlive any one client.
         if (!all || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
         return &c;
