@@ -8,9 +8,19 @@
 
 namespace flight {
 
+// Hazards stand on a contact layer of their own and take no contacts from one another:
+// they blow up on the astronaut and the shield only, and a crowd of them costs the
+// contact phase no pairs among themselves.
+inline constexpr std::uint8_t kHazardLayer = 1u << 1;
+
 class vragi : public core::GameEntity {
 public:
-    vragi() { handlesContacts = true; }
+    vragi()
+    {
+        handlesContacts = true;
+        contactLayers = kHazardLayer;
+        contactsWith = static_cast<std::uint8_t>(~kHazardLayer);
+    }
     // Speed by the slow-down divisor, then the explosion state while the explosion
     // bonus runs. Every family runs this each frame.
     void frame() override;

@@ -1,10 +1,12 @@
 // The contact phase finds exactly the touching pairs, in creation order of the pair,
-// however the shapes are spread: checked against every pair tested one by one.
+// however the shapes are spread and whatever layers they stand on and take contacts
+// from: checked against every pair tested one by one.
 #include "platform/looks.hpp"
 #include "platform/runtime/runtime.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -77,20 +79,22 @@ protected:
         return e;
     }
 
-    // Every pair in which one partner handles contacts and whose placed shapes overlap,
-    // both handlers in turn, pairs in creation order.
+    // Every pair in which one partner handles contacts from the other's layers and whose
+    // placed shapes overlap, the handlers of the partners that take the other's layers
+    // in turn, pairs in creation order.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> oneByOne() const
     {
         std::vector<std::pair<std::uint64_t, std::uint64_t>> expected;
         const auto& all = runtime.room().entities();
+        const auto takes = [](const rt::Entity& e, const rt::Entity& from) { return (e.contactsWith & from.contactLayers) != 0; };
         for (std::size_t i = 0; i < all.size(); ++i)
             for (std::size_t j = i + 1; j < all.size(); ++j) {
                 const rt::Entity& a = *all[i];
                 const rt::Entity& b = *all[j];
-                if (!a.handlesContacts && !b.handlesContacts) continue;
+                if (!(a.handlesContacts && takes(a, b)) && !(b.handlesContacts && takes(b, a))) continue;
                 if (!a.shape().overlaps(b.shape())) continue;
-                expected.push_back({a.id(), b.id()});
-                expected.push_back({b.id(), a.id()});
+                if (takes(a, b)) expected.push_back({a.id(), b.id()});
+                if (takes(b, a)) expected.push_back({b.id(), a.id()});
             }
         return expected;
     }
@@ -130,6 +134,51 @@ TEST_F(ContactsTest, FindsExactlyTheTouchingPairsHoweverTheyAreSpread)
         runtime.step({});
         EXPECT_EQ(log, oneByOne()) << f.what;
         EXPECT_FALSE(log.empty()) << f.what;
+    }
+}
+
+TEST_F(ContactsTest, LayersDecideWhoIsToldWhateverTheCrowdIs)
+{
+    // Classes of layers stood on and layers taken from; a crowd of one class that takes
+    // nothing from itself is looked up against the others instead of being listed.
+    struct Class {
+        bool handles;
+        std::uint8_t layers, with;
+    };
+    const Class hazards{true, 2, 0xFD}, hero{true, 1, 0xFF}, bystander{false, 1, 0xFF}, gang{true, 4, 4},
+        deaf{true, 8, 0}, picky{false, 16, 2};
+    struct Mix {
+        const char* what;
+        std::vector<Class> classes;  // taken in turn
+        double width, height;
+    } mixes[] = {
+        {"a crowd of hazards around a few others", {hazards, hazards, hazards, hazards, hero, bystander, gang}, 600, 20000},
+        {"hazards packed among others", {hazards, hazards, hero, hazards, picky, deaf}, 600, 1200},
+        {"no class quiet to itself", {hero, gang}, 600, 3000},
+        {"more classes than are counted",
+         {hazards, hero, bystander, gang, deaf, picky, {true, 32, 0xFF}, {true, 64, 1}, {false, 128, 0}, {true, 2, 1},
+          {true, 1, 2}, hazards},
+         600, 4000},
+        {"hazards alone, and one hero far off", {hazards}, 600, 2000},
+    };
+    for (const Mix& m : mixes) {
+        runtime.start("field");
+        rt::Random place(5);
+        const int count = std::max(300, static_cast<int>(m.height / 25));
+        for (int i = 0; i < count; ++i) {
+            const Class& c = m.classes[static_cast<std::size_t>(i) % m.classes.size()];
+            // Some of the crowd beyond the others' reach on every side.
+            const double x = -200 + (m.width + 400) * static_cast<double>(place.below(100000)) / 100000;
+            const double y = -200 + (m.height + 400) * static_cast<double>(place.below(100000)) / 100000;
+            rt::Entity* e = add(c.handles, i % 3 ? "ball" : "shard", x, y, static_cast<double>(place.below(360)));
+            e->contactLayers = c.layers;
+            e->contactsWith = c.with;
+        }
+        if (m.classes.size() == 1) add(true, "ball", m.width * 3, 0);
+        log.clear();
+        runtime.step({});
+        EXPECT_EQ(log, oneByOne()) << m.what;
+        EXPECT_EQ(log.empty(), m.classes.size() == 1) << m.what;
     }
 }
 

@@ -24,7 +24,9 @@
 //   3. frame(): the frame handlers.
 //   4. motion: x, y move by speed along direction; the animation advances by its speed.
 //   5. contacts: every pair of overlapping shapes in which one partner handles contacts
-//      runs both partners' contact(), once per frame for as long as they touch.
+//      from the other's layers runs both partners' contact(), once per frame for as long
+//      as they touch; a partner that takes no contacts from the other's layers is not
+//      told (see contactLayers).
 //   6. drawing: draw() by depth, greater depth first; equal depths in creation order.
 // Then removed entities are swept and a requested screen switch (the last request of
 // the frame wins) takes place: the old screen's entities go, the new ones are created.
@@ -134,6 +136,10 @@ private:
 
 public:
     bool handlesContacts = false;  // a kind with a contact() handler sets this
+    // Contact layers: the layers an entity stands on, and those whose entities it takes
+    // contacts from. By default everything stands on layer 1 and takes every layer.
+    std::uint8_t contactLayers = 1;
+    std::uint8_t contactsWith = 0xFF;
     int number = 0;                // kind number, for entities made by number
 
 private:

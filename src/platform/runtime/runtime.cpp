@@ -227,11 +227,22 @@ void Runtime::runContacts(Room& r)
     // the shapes and their neighbours, however the shapes line up in a tall view. The
     // placed shapes themselves (turned and scaled) are made only for the pairs the grid
     // finds.
+    //
+    // Shapes fall into a few classes by the layers they stand on and the layers they take
+    // contacts from. When the largest class takes nothing from itself (a crowd of hazards,
+    // which only care for the astronaut and its shield), its members stay out of the grid:
+    // the grid holds the others, and each member of the crowd looks up the cells it covers.
     const std::size_t n = r.entities_.size();
     broad_.resize(n);
     std::size_t keys = 0;
     bool anyHandler = false;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    struct Class {
+        std::uint8_t layers, with;
+        std::uint32_t count;
+    };
+    constexpr std::size_t kMostClasses = 8;
+    std::array<Class, kMostClasses> classes{};
+    std::size_t classCount = 0, lastClass = 0;
     for (std::size_t i = 0; i < n; ++i) {
         Entity* e = r.entities_[i].get();
         if (e->removed_ || !e->lookInfo_ || e->lookInfo_->shape.type == ShapeDef::Type::None) continue;
@@ -242,36 +253,74 @@ void Runtime::runContacts(Room& r)
         constexpr double kFar = 1e18;
         if (!(std::abs(box.x1) < kFar && std::abs(box.x2) < kFar && std::abs(box.y1) < kFar && std::abs(box.y2) < kFar))
             continue;
-        anyHandler |= e->handlesContacts;
-        if (keys == 0) minX = box.x1, minY = box.y1, maxX = box.x2, maxY = box.y2;
-        minX = std::min(minX, box.x1);
-        minY = std::min(minY, box.y1);
-        maxX = std::max(maxX, box.x2);
-        maxY = std::max(maxY, box.y2);
+        const std::uint8_t with = e->handlesContacts ? e->contactsWith : 0;
+        anyHandler |= with != 0;
         BroadKey& k = broad_[keys++];
         k.box = box;
         k.entity = e;
-        k.handles = e->handlesContacts;
+        k.layers = e->contactLayers;
+        k.with = with;
         k.placed = false;
+        if (classCount == 0 || classes[lastClass].layers != k.layers || classes[lastClass].with != with) {
+            lastClass = 0;
+            while (lastClass < classCount && (classes[lastClass].layers != k.layers || classes[lastClass].with != with))
+                ++lastClass;
+            if (lastClass == classCount) {
+                if (classCount == kMostClasses) {
+                    k.cls = kMostClasses;  // of no class: in the grid
+                    lastClass = 0;
+                    continue;
+                }
+                classes[classCount++] = {k.layers, with, 0};
+            }
+        }
+        ++classes[lastClass].count;
+        k.cls = static_cast<std::uint8_t>(lastClass);
     }
     broad_.resize(keys);
     if (!anyHandler || keys < 2) return;
 
+    constexpr std::size_t kNoCrowd = kMostClasses + 1;
+    std::size_t crowd = kNoCrowd;
+    for (std::size_t c = 0; c < classCount; ++c)
+        if ((classes[c].layers & classes[c].with) == 0 && (crowd == kNoCrowd || classes[c].count > classes[crowd].count))
+            crowd = c;
+    gridKeys_.clear();
+    crowdKeys_.clear();
+    for (std::uint32_t i = 0; i < keys; ++i) {
+        const BroadKey& k = broad_[i];
+        (k.cls == crowd ? crowdKeys_ : gridKeys_).push_back(i);
+    }
+    if (gridKeys_.empty()) return;
+    const Box& first = broad_[gridKeys_.front()].box;
+    double minX = first.x1, minY = first.y1, maxX = first.x2, maxY = first.y2;
+    for (const std::uint32_t i : gridKeys_) {
+        const Box& box = broad_[i].box;
+        minX = std::min(minX, box.x1);
+        minY = std::min(minY, box.y1);
+        maxX = std::max(maxX, box.x2);
+        maxY = std::max(maxY, box.y2);
+    }
+
     // Cells as large as the middle shape (a ship or a black hole many times larger does
     // not set it), judged by at most 63 evenly taken samples, and never many more cells
     // than shapes, so that shapes far apart cost nothing.
+    const std::size_t members = gridKeys_.size();
     const double spanX = maxX - minX, spanY = maxY - minY;
-    const double wanted = 4.0 * static_cast<double>(keys) + 16;
+    const double wanted = 4.0 * static_cast<double>(members) + 16;
     const auto cellsFor = [&](double size) { return (spanX / size + 1) * (spanY / size + 1); };
     extents_.clear();
-    for (std::size_t i = 0; i < keys; i += keys / 63 + 1) extents_.push_back(broad_[i].box.x2 - broad_[i].box.x1);
+    for (std::size_t i = 0; i < members; i += members / 63 + 1) {
+        const Box& box = broad_[gridKeys_[i]].box;
+        extents_.push_back(box.x2 - box.x1);
+    }
     const auto middle = extents_.begin() + static_cast<std::ptrdiff_t>(extents_.size() / 2);
     std::nth_element(extents_.begin(), middle, extents_.end());
     double cell = std::max(*middle, 1.0);
     if (cellsFor(cell) > wanted) cell = std::max(cell, std::sqrt(spanX * spanY / wanted));
     while (cellsFor(cell) > wanted) cell *= 2;
-    // Every coordinate lies at or past the minimum, so truncation is the floor; any
-    // rounding of the scale is the same for every box.
+    // Every coordinate of the grid's shapes lies at or past the minimum, so truncation
+    // is the floor; any rounding of the scale is the same for every box.
     const double perCell = 1 / cell;
     const auto column = [&](double v) { return static_cast<int>(std::min((v - minX) * perCell, wanted)); };
     const auto row = [&](double v) { return static_cast<int>(std::min((v - minY) * perCell, wanted)); };
@@ -284,7 +333,8 @@ void Runtime::runContacts(Room& r)
     // Counted two places on, so that after the fill below a cell's items run from its own
     // place to the next one's. A shape smaller than a cell often lies in one.
     cellStart_.assign(cells + 2, 0);
-    for (BroadKey& k : broad_) {
+    for (const std::uint32_t i : gridKeys_) {
+        BroadKey& k = broad_[i];
         k.c1 = column(k.box.x1), k.c2 = column(k.box.x2);
         k.r1 = row(k.box.y1), k.r2 = row(k.box.y2);
         if (k.c1 == k.c2 && k.r1 == k.r2) {
@@ -296,7 +346,7 @@ void Runtime::runContacts(Room& r)
     }
     for (std::size_t c = 2; c < cells + 2; ++c) cellStart_[c] += cellStart_[c - 1];
     cellItems_.resize(cellStart_[cells + 1]);
-    for (std::uint32_t i = 0; i < keys; ++i) {
+    for (const std::uint32_t i : gridKeys_) {
         const BroadKey& k = broad_[i];
         if (k.c1 == k.c2 && k.r1 == k.r2) {
             cellItems_[cellStart_[cellAt(k.c1, k.r1) + 1]++] = i;
@@ -306,40 +356,64 @@ void Runtime::runContacts(Room& r)
             for (int x = k.c1; x <= k.c2; ++x) cellItems_[cellStart_[cellAt(x, y) + 1]++] = i;
     }
 
-    // Keys lie in creation order, and so do a cell's items: a pair found is (older,
-    // newer) by its indices.
+    // A pair is taken in the cell that holds the top-left corner of the boxes' overlap
+    // (the later of the two first cells on each axis, which both boxes cover), and only
+    // when a partner takes contacts from the other's layers. All in one test, as in a
+    // crowd the outcome is too mixed to guess.
+    const auto candidate = [](const BroadKey& ka, int c1, int r1, const BroadKey& kb, int x, int y) {
+        const Box& a = ka.box;
+        const Box& b = kb.box;
+        const auto bit = [](bool holds) { return static_cast<unsigned>(holds); };
+        return ((bit((ka.with & kb.layers) != 0) | bit((kb.with & ka.layers) != 0)) & bit(a.x1 <= b.x2) &
+                bit(b.x1 <= a.x2) & bit(a.y1 <= b.y2) & bit(b.y1 <= a.y2) & bit(std::max(c1, kb.c1) == x) &
+                bit(std::max(r1, kb.r1) == y)) != 0;
+    };
+    // Keys lie in creation order, and so do a cell's items: a pair is (older, newer) by
+    // its indices.
     shapes_.resize(keys);
     pairs_.clear();
+    const auto test = [&](std::uint32_t ia, std::uint32_t ib) {
+        BroadKey& ka = broad_[ia];
+        BroadKey& kb = broad_[ib];
+        // Farther apart than their reaches: no need to place the shapes.
+        const double dx = (ka.box.x1 + ka.box.x2) - (kb.box.x1 + kb.box.x2);
+        const double dy = (ka.box.y1 + ka.box.y2) - (kb.box.y1 + kb.box.y2);
+        const double reach = (ka.box.x2 - ka.box.x1) + (kb.box.x2 - kb.box.x1);
+        if (dx * dx + dy * dy > reach * reach) return;
+        if (!ka.placed) ka.entity->shapeInto(shapes_[ia]), ka.placed = true;
+        if (!kb.placed) kb.entity->shapeInto(shapes_[ib]), kb.placed = true;
+        if (!shapes_[ia].overlaps(shapes_[ib])) return;
+        pairs_.push_back(static_cast<std::uint64_t>(std::min(ia, ib)) << 32 | std::max(ia, ib));
+    };
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
             const std::size_t c = cellAt(x, y);
             const std::uint32_t begin = cellStart_[c], end = cellStart_[c + 1];
             for (std::uint32_t i = begin; i + 1 < end; ++i) {
                 const std::uint32_t ia = cellItems_[i];
-                BroadKey& ka = broad_[ia];
+                const BroadKey& ka = broad_[ia];
                 for (std::uint32_t j = i + 1; j < end; ++j) {
                     const std::uint32_t ib = cellItems_[j];
-                    BroadKey& kb = broad_[ib];
-                    // The overlap's top-left corner lies in the later of the two first
-                    // cells on each axis, which both boxes cover: the pair is taken there
-                    // and nowhere else. All in one test, as in a crowd the outcome is too
-                    // mixed to guess.
-                    const Box& a = ka.box;
-                    const Box& b = kb.box;
-                    const auto bit = [](bool holds) { return static_cast<unsigned>(holds); };
-                    if (!((bit(ka.handles) | bit(kb.handles)) & bit(a.x1 <= b.x2) & bit(b.x1 <= a.x2) &
-                          bit(a.y1 <= b.y2) & bit(b.y1 <= a.y2) & bit(std::max(ka.c1, kb.c1) == x) &
-                          bit(std::max(ka.r1, kb.r1) == y)))
-                        continue;
-                    // Farther apart than their reaches: no need to place the shapes.
-                    const double dx = (ka.box.x1 + ka.box.x2) - (kb.box.x1 + kb.box.x2);
-                    const double dy = (ka.box.y1 + ka.box.y2) - (kb.box.y1 + kb.box.y2);
-                    const double reach = (ka.box.x2 - ka.box.x1) + (kb.box.x2 - kb.box.x1);
-                    if (dx * dx + dy * dy > reach * reach) continue;
-                    if (!ka.placed) ka.entity->shapeInto(shapes_[ia]), ka.placed = true;
-                    if (!kb.placed) kb.entity->shapeInto(shapes_[ib]), kb.placed = true;
-                    if (!shapes_[ia].overlaps(shapes_[ib])) continue;
-                    pairs_.push_back(static_cast<std::uint64_t>(ia) << 32 | ib);
+                    if (candidate(ka, ka.c1, ka.r1, broad_[ib], x, y)) test(ia, ib);
+                }
+            }
+        }
+    }
+    // The crowd's members, each over the cells its box covers within the grid; the
+    // overlap's corner lies in the grid, so a box clipped to it takes a pair in the same
+    // cell as the whole box would.
+    for (const std::uint32_t ia : crowdKeys_) {
+        const BroadKey& ka = broad_[ia];
+        const Box& a = ka.box;
+        if (a.x2 < minX || a.x1 > maxX || a.y2 < minY || a.y1 > maxY) continue;
+        const int c1 = column(std::max(a.x1, minX)), c2 = column(std::min(a.x2, maxX));
+        const int r1 = row(std::max(a.y1, minY)), r2 = row(std::min(a.y2, maxY));
+        for (int y = r1; y <= r2; ++y) {
+            for (int x = c1; x <= c2; ++x) {
+                const std::size_t c = cellAt(x, y);
+                for (std::uint32_t j = cellStart_[c]; j < cellStart_[c + 1]; ++j) {
+                    const std::uint32_t ib = cellItems_[j];
+                    if (candidate(ka, c1, r1, broad_[ib], x, y)) test(ia, ib);
                 }
             }
         }
@@ -359,11 +433,14 @@ void Runtime::runContacts(Room& r)
             pairs_.swap(sortedPairs_);
         }
     }
+    // Each partner hears the other unless it takes no contacts from the other's layers.
     for (const std::uint64_t pair : pairs_) {
-        Entity* a = broad_[pair >> 32].entity;
-        Entity* b = broad_[pair & 0xFFFFFFFFu].entity;
-        if (!a->removed_) a->contact(*b);
-        if (!b->removed_) b->contact(*a);
+        const BroadKey& ka = broad_[pair >> 32];
+        const BroadKey& kb = broad_[pair & 0xFFFFFFFFu];
+        Entity* a = ka.entity;
+        Entity* b = kb.entity;
+        if (!a->removed_ && (a->contactsWith & kb.layers)) a->contact(*b);
+        if (!b->removed_ && (b->contactsWith & ka.layers)) b->contact(*a);
     }
 }
 

@@ -129,12 +129,15 @@ private:
         Box box;  // around the shape's farthest point
         Entity* entity;
         int c1, c2, r1, r2;  // the grid cells the box covers
-        bool handles;
-        bool placed;  // whether its shape below is placed in this frame
+        std::uint8_t layers;  // the layers it stands on
+        std::uint8_t with;    // the layers it takes contacts from, none if it takes none
+        std::uint8_t cls;     // its class of layers and takers
+        bool placed;          // whether its shape below is placed in this frame
     };
     std::vector<BroadKey> broad_;
     std::vector<WorldShape> shapes_;  // by key, placed when a pair needs it
     std::vector<std::uint32_t> cellStart_, cellItems_;
+    std::vector<std::uint32_t> gridKeys_, crowdKeys_;  // the keys in the grid, and the crowd's
     std::vector<double> extents_;
     std::vector<std::uint64_t> pairs_, sortedPairs_;  // older key above newer key
     std::vector<std::uint32_t> pairStart_;
