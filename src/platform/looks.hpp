@@ -30,7 +30,8 @@ struct Look {
     int frames = 1;
     double speed = 0;  // animation frames per game frame
     ShapeDef shape;
-    int index = -1;  // position in the table
+    double extent = 0;  // the frame's farthest corner from the origin, view pixels
+    int index = -1;     // position in the table
 };
 
 class LookTable {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -384,6 +385,47 @@ TEST_F(RuntimeTest, ASpriteCallKeepsItsLookAfterItsEntityIsGone)
     const std::vector<std::string> expected{"ball", unknown};
     EXPECT_EQ(looksDrawn(runtime.draws()), expected);
     EXPECT_EQ(looksDrawn(kept), expected);
+}
+
+TEST_F(RuntimeTest, OnlySpritesThatCanBeSeenAreListed)
+{
+    // The 100 x 100 box about its centre, by the left edge of a view that starts at 0:
+    // listed whenever a turned or scaled corner may reach into the view, left out when
+    // no part of it can.
+    struct Drawn final : rt::Entity {};
+    runtime.kinds().add<Drawn>("drawn");
+    struct Case {
+        const char* what;
+        double x, y, angle, scale;
+        bool listed;
+    } cases[] = {
+        {"in the view", 300, 600, 0, 1, true},
+        {"half in", -40, 600, 0, 1, true},
+        {"out by its edge, its corner's circle in", -60, 600, 0, 1, true},
+        {"turned so that its corner reaches in", -60, 600, 45, 1, true},
+        {"well out", -200, 600, 0, 1, false},
+        {"well out below", 300, 1400, 0, 1, false},
+        {"scaled up so that it reaches in", -120, 600, 0, 3, true},
+        {"mirrored and scaled up", -120, 600, 0, -3, true},
+        {"scaled down and out", -60, 600, 0, 0.5, false},
+    };
+    ASSERT_DOUBLE_EQ(runtime.room().viewX - rt::kViewWidth / 2, 0);
+    ASSERT_DOUBLE_EQ(runtime.room().viewY - rt::kViewHeight / 2, 0);
+    for (const Case& c : cases) {
+        runtime.start("a");
+        rt::Entity* e = runtime.room().create("drawn", c.x, c.y, 0);
+        e->setLook("box");
+        e->angle = c.angle;
+        e->xscale = c.scale;
+        e->yscale = std::fabs(c.scale);
+        step();
+        const auto sprites = std::count_if(runtime.draws().begin(), runtime.draws().end(),
+                                           [](const rt::DrawCall& d) { return std::holds_alternative<rt::SpriteCall>(d); });
+        EXPECT_EQ(sprites, c.listed ? 1 : 0) << c.what;
+    }
+    // A canvas that was given no view lists everything.
+    rt::Canvas canvas;
+    EXPECT_TRUE(canvas.seen(-1e9, 1e9, 0));
 }
 
 TEST_F(RuntimeTest, MotionFollowsDirectionCounterClockwiseWithYDown)

@@ -3,7 +3,9 @@
 // alignment). The window and the screenshot painter turn the list into pixels; the
 // headless runner prints it.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +107,14 @@ using DrawCall = std::variant<BackgroundCall, SpriteCall, TextCall, RectCall>;
 class Canvas {
 public:
     void beginFrame() { calls_.clear(); }
+    // The part of the room the frame shows; a sprite wholly outside it need not be
+    // listed, as the window shows nothing beyond the view. Everything by default.
+    void setView(double x1, double y1, double x2, double y2) { view_ = {x1, y1, x2, y2}; }
+    // Whether anything within reach of a point can be seen.
+    bool seen(double x, double y, double reach) const
+    {
+        return x + reach >= view_[0] && x - reach <= view_[2] && y + reach >= view_[1] && y - reach <= view_[3];
+    }
     const std::vector<DrawCall>& calls() const { return calls_; }
 
     void background(std::string_view look) { calls_.emplace_back(BackgroundCall{std::string(look)}); }
@@ -134,6 +144,8 @@ public:
 
 private:
     std::vector<DrawCall> calls_;
+    static constexpr double kAll = std::numeric_limits<double>::infinity();
+    std::array<double, 4> view_{-kAll, -kAll, kAll, kAll};
     Colour colour_ = kWhite;
     double alpha_ = 1;
     std::string font_ = "font0";

@@ -75,10 +75,12 @@ bool Entity::contains(double px, double py) const
 void Entity::drawSelf(Canvas& canvas) const
 {
     // A look the table knows is drawn by the table's own name, which outlives the entity
-    // and is read without reading the entity's own copy.
-    if (lookInfo_ && !lookInfo_->name.empty())
+    // and is read without reading the entity's own copy; one wholly out of view, by its
+    // farthest corner and a pixel or two of smoothing, is not listed.
+    if (lookInfo_ && !lookInfo_->name.empty()) {
+        if (!canvas.seen(x, y, lookInfo_->extent * std::max(std::fabs(xscale), std::fabs(yscale)) + 2)) return;
         canvas.sprite(LookName::lasting(lookInfo_->name), frameIndex, x, y, xscale, yscale, angle, tint, alpha);
-    else if (!lookInfo_ && !look_.empty())
+    } else if (!lookInfo_ && !look_.empty())
         canvas.sprite(LookName(look_), frameIndex, x, y, xscale, yscale, angle, tint, alpha);
 }
 

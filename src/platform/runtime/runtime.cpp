@@ -504,6 +504,8 @@ void Runtime::runDraw(Room& r)
     canvas_.beginFrame();
     drawnViewX_ = r.viewX;
     drawnViewY_ = r.viewY;
+    canvas_.setView(r.viewX - kViewWidth / 2, r.viewY - kViewHeight / 2, r.viewX + kViewWidth / 2,
+                    r.viewY + kViewHeight / 2);
     if (!r.background.empty()) canvas_.background(r.background);
     for (Entity* e : order_)
         if (!e->removed_) e->draw(canvas_);
