@@ -40,9 +40,16 @@ constexpr unsigned kMaxWorkers = 4;
 // Without workers, what prepareSome may spend making pictures before it returns.
 constexpr auto kMakeBudget = std::chrono::milliseconds(5);
 
-// One frame out of a strip surface, with its edge pixels repeated into the border so
-// that linear filtering never pulls in a neighbour or a transparent seam.
-Raster::Frame cutFrame(const SDL_Surface* strip, int x0, int x1)
+// The loader's pixels are R, G, B, A in memory; the atlas's are ARGB words.
+constexpr std::uint32_t fromLoaded(std::uint32_t abgr)
+{
+    return (abgr & 0xFF00FF00u) | ((abgr & 0xFFu) << 16) | ((abgr >> 16) & 0xFFu);
+}
+
+// One frame out of a strip surface (ARGB, or the loader's ABGR when swap), with its
+// edge pixels repeated into the border so that linear filtering never pulls in a
+// neighbour or a transparent seam.
+Raster::Frame cutFrame(const SDL_Surface* strip, int x0, int x1, bool swap)
 {
     Raster::Frame f;
     f.w = std::max(x1 - x0, 1);
@@ -55,6 +62,8 @@ Raster::Frame cutFrame(const SDL_Surface* strip, int x0, int x1)
         const auto* row = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(sy) * strip->pitch);
         std::uint32_t* out = &f.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw)];
         for (int x = 0; x < pw; ++x) out[x] = row[std::clamp(x0 + x - b, x0, std::max(x1 - 1, x0))];
+        if (swap)
+            for (int x = 0; x < pw; ++x) out[x] = fromLoaded(out[x]);
     }
     return f;
 }
@@ -201,7 +210,8 @@ std::optional<std::string> narrowed(const std::string& svg, int first, int count
 
 }  // namespace
 
-Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide)
+Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide,
+                       bool alone)
 {
     const int frames = std::max(look.frames, 1);
     count = std::clamp(count, 1, frames - std::clamp(first, 0, frames - 1));
@@ -223,18 +233,40 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
     SDL_Surface* loaded = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!loaded) return placeholder(look, count, scale, maxFrameSide);
-    SDL_Surface* strip = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!strip || strip->w < across) {
+    // The loader's own pixels are read as they are, turned to ARGB on the way; a surface
+    // of any other format is converted first.
+    const Uint32 format = loaded->format->format;
+    const bool swap = format == SDL_PIXELFORMAT_ABGR8888;
+    SDL_Surface* strip = loaded;
+    if (!swap && format != SDL_PIXELFORMAT_ARGB8888) {
+        strip = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+    }
+    if (!strip || strip->w < across || strip->h < 1) {
         if (strip) SDL_FreeSurface(strip);
         return placeholder(look, count, scale, maxFrameSide);
     }
 
     Raster r;
+    if (alone && across == 1) {
+        if (swap) {
+            for (int y = 0; y < strip->h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(strip->pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) * strip->pitch);
+                for (int x = 0; x < strip->w; ++x) row[x] = fromLoaded(row[x]);
+            }
+        }
+        Raster::Frame f;
+        f.w = strip->w;
+        f.h = strip->h;
+        f.surface.reset(strip, SDL_FreeSurface);
+        r.frames.push_back(std::move(f));
+        return r;
+    }
     for (int i = skip; i < skip + count; ++i) {
         const int x0 = static_cast<int>(std::lround(static_cast<double>(strip->w) * i / across));
         const int x1 = static_cast<int>(std::lround(static_cast<double>(strip->w) * (i + 1) / across));
-        r.frames.push_back(cutFrame(strip, x0, x1));
+        r.frames.push_back(cutFrame(strip, x0, x1, swap));
     }
     SDL_FreeSurface(strip);
     return r;
@@ -341,7 +373,7 @@ Raster Atlas::make(int job) const
     const Look& look = looks_.all()[j.look];
     std::ifstream in(dir_ / (look.name + ".svg"), std::ios::binary);
     std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return rasterizeFrames(look, svg, j.first, j.count, scale_, maxSide_);
+    return rasterizeFrames(look, svg, j.first, j.count, scale_, maxSide_, onDemand_[job]);
 }
 
 // With the lock held: makes the job here if nobody has, or waits for the worker that
@@ -502,8 +534,17 @@ SDL_Texture* Atlas::newTexture(int w, int h)
 
 AtlasFrame Atlas::place(const Raster::Frame& f, bool own)
 {
-    const int b = kAtlasBorder, pw = f.w + 2 * b, ph = f.h + 2 * b;
     AtlasFrame out;
+    if (f.surface) {
+        SDL_Texture* t = newTexture(f.w, f.h);
+        if (!t) return out;
+        own_.push_back(t);
+        SDL_UpdateTexture(t, nullptr, f.surface->pixels, f.surface->pitch);
+        out.texture = t;
+        out.rect = {0, 0, f.w, f.h};
+        return out;
+    }
+    const int b = kAtlasBorder, pw = f.w + 2 * b, ph = f.h + 2 * b;
     SDL_Rect slot{0, 0, pw, ph};
     SDL_Texture* target = nullptr;
     if (own || pw > pageSize_ / 2 || ph > pageSize_ / 2) {

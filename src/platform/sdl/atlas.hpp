@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,11 @@ struct Raster {
     struct Frame {
         int w = 0, h = 0;  // inside the border
         std::vector<std::uint32_t> pixels;
+        // A frame bound for a texture of its own is kept as the surface it was
+        // rasterized into (ARGB), edge to edge with no border, and uploaded from there:
+        // the texture's clamping repeats its edges as the border would, and a large
+        // picture is never held twice on its way to the screen.
+        std::shared_ptr<SDL_Surface> surface;
     };
     std::vector<Frame> frames;
     bool placeholder = false;
@@ -39,7 +45,9 @@ constexpr int kAtlasBorder = 2;
 
 // Rasterizes frames [first, first + count) of a look from its SVG text at a pixel scale.
 // Never fails: a missing or unreadable picture gives placeholders.
-Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide);
+// With alone, a single frame bound for a texture of its own is kept as its surface.
+Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide,
+                       bool alone = false);
 
 class Atlas {
 public:
