@@ -1,6 +1,7 @@
 // The yardstick for the game's window: a bare SDL2 program that opens the same window
-// with the same renderer and draws the same kind of frame (a full-view background and
-// 150 sprites from one texture, a third of them turned), with nothing else. It prints
+// with the same renderer and draws the same kind of frame (a full-view background from a
+// texture as large as the view, and 150 sprites from one texture, a third of them
+// turned), with nothing else. It prints
 // what the game's own --uncapped report prints, so the two can be run side by side:
 //   bare_window [--seconds S] [--uncapped]
 // "first-frame-ms" counts from the process's start to the first frame presented.
@@ -65,6 +66,25 @@ int main(int argc, char** argv)
     SDL_SetTextureBlendMode(sprites, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sprites, SDL_ScaleModeLinear);
 
+    // The background a screen shows is a full-view picture made at the window's density,
+    // read pixel for pixel as the game's is: a texture as large as the view.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const double s0 = std::min(ow / 600.0, oh / 1200.0);
+    const int bw = std::max(1, static_cast<int>(std::lround(600 * s0))), bh = std::max(1, static_cast<int>(std::lround(1200 * s0)));
+    SDL_Texture* background = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, bw, bh);
+    {
+        std::vector<Uint32> sky(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) {
+                const Uint32 star = (x * 7919u + y * 104729u) % 97u == 0 ? 0xC0C0C0u : 0;
+                sky[static_cast<std::size_t>(y) * bw + x] =
+                    0xFF000000u | star | static_cast<Uint32>(11 + 40 * y / bh) << 16 | static_cast<Uint32>(16 + 30 * x / bw) << 8 | 48u;
+            }
+        SDL_UpdateTexture(background, nullptr, sky.data(), bw * 4);
+    }
+    SDL_SetTextureScaleMode(background, SDL_ScaleModeLinear);
+
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 start = SDL_GetPerformanceCounter();
     std::vector<double> frameMs;
@@ -77,14 +97,12 @@ int main(int argc, char** argv)
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT) quit = true;
         if (quit || static_cast<double>(SDL_GetPerformanceCounter() - start) / freq > seconds) break;
-        int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
         SDL_SetRenderDrawColor(renderer, 11, 16, 48, 255);
         SDL_RenderClear(renderer);
         const double s = std::min(ow / 600.0, oh / 1200.0);
-        const SDL_Rect bg{0, 0, 64, 64};
         const SDL_FRect full{0, 0, static_cast<float>(600 * s), static_cast<float>(1200 * s)};
-        SDL_RenderCopyF(renderer, sprites, &bg, &full);
+        SDL_RenderCopyF(renderer, background, nullptr, &full);
         for (int i = 0; i < 150; ++i) {
             const SDL_Rect src{(i % 8) * 64, (i / 8 % 8) * 64, 64, 64};
             const double x = std::fmod(i * 97.0 + frame * 1.5, 600), y = std::fmod(i * 211.0 + frame * 2.5, 1200);
@@ -114,6 +132,7 @@ int main(int argc, char** argv)
     std::printf("first-frame-ms %.1f frames %zu fps %.1f frame-ms-median %.3f frame-ms-p99 %.3f peak-rss-kib %ld\n",
                 firstFrame, frameMs.size() + 1, frameMs.empty() ? 0 : 1000.0 * frameMs.size() / sum, at(0.5), at(0.99),
                 peakKiB());
+    SDL_DestroyTexture(background);
     SDL_DestroyTexture(sprites);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
