@@ -68,6 +68,54 @@ Raster::Frame cutFrame(const SDL_Surface* strip, int x0, int x1, bool swap)
     return f;
 }
 
+// A whole frame's surface (ARGB) as a frame of its own, its clear margins cut off when
+// they are a good part of it (a glow along one edge, a panel in the middle of the view),
+// one clear pixel kept around what shows so that its edges are smoothed as before.
+Raster::Frame trimmed(SDL_Surface* whole)
+{
+    Raster::Frame f;
+    f.fw = whole->w;
+    f.fh = whole->h;
+    const auto rowOf = [](SDL_Surface* s, int y) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * s->pitch);
+    };
+    int x0 = whole->w, y0 = whole->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < whole->h; ++y) {
+        const std::uint32_t* row = rowOf(whole, y);
+        int first = 0;
+        while (first < whole->w && (row[first] >> 24) == 0) ++first;
+        if (first == whole->w) continue;
+        int last = whole->w - 1;
+        while ((row[last] >> 24) == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0;  // nothing shows: one clear pixel
+    x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+    x1 = std::min(x1 + 1, whole->w - 1), y1 = std::min(y1 + 1, whole->h - 1);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    SDL_Surface* part = nullptr;
+    if (static_cast<double>(w) * h < 0.75 * whole->w * whole->h)
+        part = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!part) {
+        f.w = whole->w;
+        f.h = whole->h;
+        f.surface.reset(whole, SDL_FreeSurface);
+        return f;
+    }
+    for (int y = 0; y < h; ++y) std::copy_n(rowOf(whole, y0 + y) + x0, w, rowOf(part, y));
+    SDL_FreeSurface(whole);
+    f.w = w;
+    f.h = h;
+    f.px = x0;
+    f.py = y0;
+    f.surface.reset(part, SDL_FreeSurface);
+    return f;
+}
+
 // Magenta stripes in a magenta frame with a cross: plainly not art.
 Raster placeholder(const Look& look, int count, double scale, int maxSide)
 {
@@ -256,11 +304,7 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
                 for (int x = 0; x < strip->w; ++x) row[x] = fromLoaded(row[x]);
             }
         }
-        Raster::Frame f;
-        f.w = strip->w;
-        f.h = strip->h;
-        f.surface.reset(strip, SDL_FreeSurface);
-        r.frames.push_back(std::move(f));
+        r.frames.push_back(trimmed(strip));
         return r;
     }
     for (int i = skip; i < skip + count; ++i) {
@@ -542,6 +586,10 @@ AtlasFrame Atlas::place(const Raster::Frame& f, bool own)
         SDL_UpdateTexture(t, nullptr, f.surface->pixels, f.surface->pitch);
         out.texture = t;
         out.rect = {0, 0, f.w, f.h};
+        out.partX = static_cast<float>(f.px) / static_cast<float>(f.fw);
+        out.partY = static_cast<float>(f.py) / static_cast<float>(f.fh);
+        out.partW = static_cast<float>(f.w) / static_cast<float>(f.fw);
+        out.partH = static_cast<float>(f.h) / static_cast<float>(f.fh);
         return out;
     }
     const int b = kAtlasBorder, pw = f.w + 2 * b, ph = f.h + 2 * b;

@@ -24,6 +24,9 @@ namespace rt::sdl {
 struct AtlasFrame {
     SDL_Texture* texture = nullptr;  // null if no texture could be made
     SDL_Rect rect{};
+    // The part of the frame the texture holds, as fractions of its width and height: a
+    // large frame's clear margins are left out of its texture.
+    float partX = 0, partY = 0, partW = 1, partH = 1;
 };
 
 // Frames of a look on the CPU (ARGB), each with its border: made by any thread.
@@ -36,6 +39,9 @@ struct Raster {
         // the texture's clamping repeats its edges as the border would, and a large
         // picture is never held twice on its way to the screen.
         std::shared_ptr<SDL_Surface> surface;
+        // The part of the whole frame (fw x fh pixels) the surface holds, from (px, py):
+        // a frame bound for a texture of its own loses its clear margins.
+        int px = 0, py = 0, fw = 0, fh = 0;
     };
     std::vector<Frame> frames;
     bool placeholder = false;

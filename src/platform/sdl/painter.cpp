@@ -127,8 +127,15 @@ void Painter::Impl::drawBackground(const Transform& t, const BackgroundCall& cal
             const double tx = (firstX + i) * w;
             const int x0 = static_cast<int>(std::lround(t.x(tx))), x1 = static_cast<int>(std::lround(t.x(tx + w)));
             if (x0 >= t.box.x + t.box.w || x1 <= t.box.x) continue;
-            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-            SDL_RenderCopy(renderer, f.texture, &f.rect, &dst);
+            if (f.partW == 1 && f.partH == 1) {
+                const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+                SDL_RenderCopy(renderer, f.texture, &f.rect, &dst);
+            } else {
+                const auto tw = static_cast<float>(x1 - x0), th = static_cast<float>(y1 - y0);
+                const SDL_FRect dst{static_cast<float>(x0) + f.partX * tw, static_cast<float>(y0) + f.partY * th,
+                                    f.partW * tw, f.partH * th};
+                SDL_RenderCopyF(renderer, f.texture, &f.rect, &dst);
+            }
         }
     }
 }
@@ -186,12 +193,21 @@ void Painter::Impl::drawSprite(const Transform& t, const SpriteCall& call)
     SDL_SetTextureAlphaMod(f.texture, c.a);
     const double angle = std::isfinite(call.angle) ? std::fmod(call.angle, 360.0) : 0;
     const int flip = (call.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (call.yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+    // A texture that holds part of its frame covers that part of the frame's place, on
+    // the other side of it when mirrored, and turns about the same point.
+    SDL_FRect part = dst;
+    if (f.partW != 1 || f.partH != 1) {
+        part.x += (flip & SDL_FLIP_HORIZONTAL ? 1 - f.partX - f.partW : f.partX) * dst.w;
+        part.y += (flip & SDL_FLIP_VERTICAL ? 1 - f.partY - f.partH : f.partY) * dst.h;
+        part.w = f.partW * dst.w;
+        part.h = f.partH * dst.h;
+    }
     if (angle == 0 && flip == 0) {
-        SDL_RenderCopyF(renderer, f.texture, &f.rect, &dst);
+        SDL_RenderCopyF(renderer, f.texture, &f.rect, &part);
     } else {
         // The game turns counter-clockwise; SDL turns clockwise on screen.
-        const SDL_FPoint centre{static_cast<float>(ox), static_cast<float>(oy)};
-        SDL_RenderCopyExF(renderer, f.texture, &f.rect, &dst, -angle, &centre, static_cast<SDL_RendererFlip>(flip));
+        const SDL_FPoint centre{static_cast<float>(ox) - (part.x - dst.x), static_cast<float>(oy) - (part.y - dst.y)};
+        SDL_RenderCopyExF(renderer, f.texture, &f.rect, &part, -angle, &centre, static_cast<SDL_RendererFlip>(flip));
     }
 }
 
