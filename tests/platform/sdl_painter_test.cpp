@@ -1,5 +1,6 @@
 // The painter turns draw lists into the right pixels: letterbox, tiles, frames, tints,
 // turns, mirrors, placeholders, texts and rectangles; and screenshots reach the disk.
+#include "platform/sdl/atlas.hpp"
 #include "platform/sdl_fixture.hpp"
 
 #include <SDL_image.h>
@@ -225,6 +226,53 @@ TEST(SdlPainter, TurnsCounterClockwiseAndMirrorsAboutTheOrigin)
             << "angle " << c.angle << " scale " << c.xscale << "," << c.yscale;
         EXPECT_TRUE(near(scene.at(c.farPx[0], c.farPx[1]), kBluePx))
             << "angle " << c.angle << " scale " << c.xscale << "," << c.yscale;
+    }
+}
+
+TEST(SdlPainter, ALargeFrameWithClearMarginsIsDrawnWhereItsPictureLies)
+{
+    // 400 x 400 about its centre, clear but for a red and a blue square near its top-left
+    // corner: its texture holds only them, and they land where the whole frame puts them
+    // however the sprite is turned, mirrored or scaled.
+    Scene scene;
+    const std::string picture = svg(400, 400,
+                                    "<rect x='20' y='20' width='40' height='40' fill='#ff0000'/>"
+                                    "<rect x='100' y='20' width='40' height='40' fill='#0000ff'/>");
+    writeFile(scene.dir.path() / "corner.svg", picture);
+    scene.looks.add(look("corner", 400, 400, 200, 200));
+    scene.resize(600, 1200);
+
+    const rt::sdl::Raster alone = rt::sdl::rasterizeFrames(*scene.looks.find("corner"), picture, 0, 1, 1.0, 4096, true);
+    ASSERT_EQ(alone.frames.size(), 1u);
+    ASSERT_TRUE(alone.frames[0].surface);
+    EXPECT_LE(alone.frames[0].w, 124);
+    EXPECT_LE(alone.frames[0].h, 44);
+    EXPECT_EQ(alone.frames[0].fw, 400);
+    EXPECT_GE(alone.frames[0].px, 18);
+
+    struct Case {
+        const char* what;
+        double angle, xscale, yscale;
+        int red[2], blue[2];
+    } cases[] = {
+        {"as drawn", 0, 1, 1, {140, 440}, {220, 440}},
+        {"mirrored", 0, -1, 1, {460, 440}, {380, 440}},
+        {"flipped", 0, 1, -1, {140, 760}, {220, 760}},
+        {"both", 0, -1, -1, {460, 760}, {380, 760}},
+        {"turned a quarter counter-clockwise", 90, 1, 1, {140, 760}, {140, 680}},
+        {"turned half", 180, 1, 1, {460, 760}, {380, 760}},
+        {"mirrored and turned", 90, -1, 1, {140, 440}, {140, 520}},
+        {"half as large again", 0, 1.5, 1.5, {60, 360}, {180, 360}},
+    };
+    for (const Case& c : cases) {
+        SpriteCall s = sprite("corner", 300, 600);
+        s.angle = c.angle;
+        s.xscale = c.xscale;
+        s.yscale = c.yscale;
+        scene.paint({s});
+        EXPECT_TRUE(near(scene.at(c.red[0], c.red[1]), kRedPx)) << c.what;
+        EXPECT_TRUE(near(scene.at(c.blue[0], c.blue[1]), kBluePx)) << c.what;
+        EXPECT_TRUE(near(scene.at(300, 600), kBlackPx)) << c.what;
     }
 }
 
