@@ -23,6 +23,16 @@ SpriteCall sprite(std::string look, double x, double y)
     return s;
 }
 
+// A look at the view's centre, turned and scaled.
+SpriteCall turned(std::string look, double angle, double xscale, double yscale)
+{
+    SpriteCall s = sprite(std::move(look), 300, 600);
+    s.angle = angle;
+    s.xscale = xscale;
+    s.yscale = yscale;
+    return s;
+}
+
 // The rows and columns holding pixels brighter than black in a region.
 struct Ink {
     int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
@@ -217,11 +227,7 @@ TEST(SdlPainter, TurnsCounterClockwiseAndMirrorsAboutTheOrigin)
     };
     Scene scene;
     for (const Case& c : cases) {
-        SpriteCall s = sprite("block", 300, 600);
-        s.angle = c.angle;
-        s.xscale = c.xscale;
-        s.yscale = c.yscale;
-        scene.paint({s});
+        scene.paint({turned("block", c.angle, c.xscale, c.yscale)});
         EXPECT_TRUE(near(scene.at(c.nearPx[0], c.nearPx[1]), kRedPx))
             << "angle " << c.angle << " scale " << c.xscale << "," << c.yscale;
         EXPECT_TRUE(near(scene.at(c.farPx[0], c.farPx[1]), kBluePx))
@@ -265,11 +271,7 @@ TEST(SdlPainter, ALargeFrameWithClearMarginsIsDrawnWhereItsPictureLies)
         {"half as large again", 0, 1.5, 1.5, {60, 360}, {180, 360}},
     };
     for (const Case& c : cases) {
-        SpriteCall s = sprite("corner", 300, 600);
-        s.angle = c.angle;
-        s.xscale = c.xscale;
-        s.yscale = c.yscale;
-        scene.paint({s});
+        scene.paint({turned("corner", c.angle, c.xscale, c.yscale)});
         EXPECT_TRUE(near(scene.at(c.red[0], c.red[1]), kRedPx)) << c.what;
         EXPECT_TRUE(near(scene.at(c.blue[0], c.blue[1]), kBluePx)) << c.what;
         EXPECT_TRUE(near(scene.at(300, 600), kBlackPx)) << c.what;
