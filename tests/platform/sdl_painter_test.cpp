@@ -424,6 +424,26 @@ TEST(SdlPainter, PaintsTheVideoWithItsProgressAndCloseCross)
     EXPECT_FALSE(rt::sdl::videoCloseHit(450, 52));
 }
 
+TEST(SdlPainter, TheVideoHoldsOneSceneAtATime)
+{
+    // Three large scenes, red, green and blue, shown in turn at the default pace of a
+    // tenth of a frame per frame: each is given back when the next one comes.
+    Scene scene;
+    std::filesystem::copy_file(scene.dir.path() / "bigstrip.svg", scene.dir.path() / "adsim.svg");
+    scene.looks.add(look("adsim", 300, 300, 150, 150, 3));
+    scene.resize(600, 1200);
+    const auto held = [&] { return scene.painter->stats().atlasTextures; };
+    scene.painter->paintVideo(0, 0);
+    const int one = held();
+    const Rgb scenes[] = {kRedPx, kGreenPx, kBluePx};
+    for (int k = 0; k < 7; ++k) {
+        scene.painter->paintVideo(0, k * 10 + 5);
+        SDL_RenderFlush(scene.renderer);
+        EXPECT_EQ(held(), one) << "scene " << k;
+        EXPECT_TRUE(near(scene.at(300, 300), scenes[k % 3])) << "scene " << k;
+    }
+}
+
 TEST(SdlScreenshot, WritesA600By1200PngAndReportsAPathItCannotWrite)
 {
     Scene scene;

@@ -224,8 +224,8 @@ def ad_bonus_ship(s, ox):
     confetti(s, rng, ox, 14)
 
 
-@look("adsim", 600, 1200, frames=4, speed=0.05, origin=(300, 600),
-      note="Simulated rewarded video: four scenes of a bright fake commercial.")
+@look("adsim", 600, 1200, frames=4, speed=0.0166, origin=(300, 600),
+      note="Simulated rewarded video: four scenes of a bright fake commercial, a second each.")
 def adsim(s):
     for k, scene in enumerate((ad_planet_tour, ad_kryptonite, ad_planet_lineup, ad_bonus_ship)):
         with frame(s, k):

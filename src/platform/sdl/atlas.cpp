@@ -395,6 +395,13 @@ void Atlas::releaseLastScreens()
     }
 }
 
+void Atlas::releaseFrame(const Look& look, int index)
+{
+    if (look.index < 0 || look.index >= static_cast<int>(firstJob_.size()) || !perFrame_[look.index]) return;
+    const int job = firstJob_[look.index] + jobOf(look, index);
+    if (onDemand_[job] && uploaded_[job]) release(job);
+}
+
 void Atlas::release(int job)
 {
     const Job& j = jobs_[job];

@@ -83,6 +83,9 @@ public:
     // picture is made, those the last screens drew and this one has not are given back,
     // so that two screens' pictures are never held at once.
     void newScreen();
+    // Gives one frame of a large look back at once: a look shown one frame at a time,
+    // whose next frame is made when it is first drawn.
+    void releaseFrame(const Look& look, int index);
 
     double scale() const { return scale_; }
     // Of the looks that share pages: those in, and all of them.

@@ -33,6 +33,14 @@ struct Transform {
     double y(double ry) const { return box.y + (ry - top) * box.scale; }
 };
 
+// The frame a sprite shows: its frame number's floor, modulo the look's frames.
+int frameIndex(const Look& look, double frame)
+{
+    const double fi = std::isfinite(frame) ? std::floor(frame) : 0;
+    const long long n = std::max(look.frames, 1);
+    return static_cast<int>(((static_cast<long long>(std::fmod(fi, static_cast<double>(n))) % n) + n) % n);
+}
+
 }  // namespace
 
 struct Painter::Impl {
@@ -91,6 +99,7 @@ struct Painter::Impl {
     bool haveLast = false;
     std::vector<const TextCall*> run;
     double maxScale = INFINITY;
+    int videoScene = -1;  // the video's frame last painted
 };
 
 Transform Painter::Impl::begin(double left, double top)
@@ -176,10 +185,7 @@ void Painter::Impl::drawSprite(const Transform& t, const SpriteCall& call)
         return;
     }
 
-    const double fi = std::isfinite(call.frame) ? std::floor(call.frame) : 0;
-    const long long n = std::max(look->frames, 1);
-    const auto index = static_cast<int>(((static_cast<long long>(std::fmod(fi, static_cast<double>(n))) % n) + n) % n);
-    const AtlasFrame& f = frameOf(*look, index);
+    const AtlasFrame& f = frameOf(*look, frameIndex(*look, call.frame));
     const SDL_FRect dst{static_cast<float>(px - ox), static_cast<float>(py - oy), static_cast<float>(w),
                         static_cast<float>(h)};
     if (!f.texture) {
@@ -456,6 +462,12 @@ void Painter::paintVideo(double progress, double elapsedFrames)
         pic.xscale = pic.yscale = k;
         pic.x = kViewW / 2 - (look->width / 2 - look->origin.x) * k;
         pic.y = kViewH / 2 - (look->height / 2 - look->origin.y) * k;
+        // The video shows one scene at a time, each for a while: the last scene is given
+        // back when the next one comes, so that it never holds more than one.
+        const int scene = frameIndex(*look, pic.frame);
+        if (m.videoScene >= 0 && m.videoScene != scene && m.videoScene < look->frames)
+            m.atlas->releaseFrame(*look, m.videoScene);
+        m.videoScene = scene;
         m.drawSprite(t, pic);
     } else {
         m.drawRect(t, {0, 0, kViewW, kViewH, 0x301D0B, 1, false});
