@@ -5,6 +5,7 @@
 #include "platform/sdl/paths.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 namespace app {
@@ -42,9 +43,14 @@ private:
 }  // namespace
 
 GameHost::GameHost(const Options& options, rt::Services services, std::uint64_t seed)
-    : options_(options), runtime_(services, seed)
+    : options_(options), runtime_(services, seed), outbox_(state_, runtime_, [] {
+          return std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+              .count();
+      })
 {
     runtime_.user = &state_;
+    state_.outbox = &outbox_;
     state_.scoreServer = options.scoreServer;
     game::registerKinds(runtime_.kinds());
     game::addScreens(runtime_);
@@ -59,6 +65,8 @@ bool GameHost::setGlobal(std::string_view name, std::string_view value, bool quo
 
 bool GameHost::start(std::string* error)
 {
+    // What the last session could not send goes in the first frames of this one.
+    outbox_.load();
     if (!options_.start) {
         if (!runtime_.start(core::kSplashScreen)) {
             *error = "the splash screen is missing";

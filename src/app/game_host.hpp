@@ -4,6 +4,7 @@
 #include "app/options.hpp"
 #include "core/game_entity.hpp"
 #include "platform/looks.hpp"
+#include "tournament/outbox.hpp"
 
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ private:
     const Options& options_;
     core::GameState state_;
     rt::Runtime runtime_;
+    tournament::Outbox outbox_;
 };
 
 // The folder of the save files: --save-dir, or the user's preference folder.

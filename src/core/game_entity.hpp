@@ -11,6 +11,10 @@
 
 #include <string_view>
 
+namespace tournament {
+class Outbox;
+}
+
 namespace core {
 
 // What the runtime's user pointer holds: the profile that lives from launch to exit.
@@ -18,8 +22,9 @@ struct GameState {
     Profile g;
     // The score server's base address ("https://host/"), the paths go under it.
     std::string scoreServer;
-    // The score upload whose reply is still awaited, on whichever screen it comes.
-    rt::Handle upload = 0;
+    // The scores on their way to the server, on whichever screen their replies come;
+    // none where the game runs without one (some tests).
+    tournament::Outbox* outbox = nullptr;
 };
 
 class GameEntity : public rt::Entity {

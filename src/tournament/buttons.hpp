@@ -34,11 +34,12 @@ private:
     void act() override;
 };
 
-// A new run with a free shield, on any release over it; no limit, nothing saved.
+// A new run with a free shield, on a release that ends a press on it (a jet's press
+// lifted over it would otherwise throw the score prompt away); no limit, nothing saved.
 class button_restartturnir final : public core::Button {
 public:
     static constexpr double kDx = 90, kDy = 500;
-    button_restartturnir() : Button("restart1_spr", "restart2_spr", Acts::OnAnyRelease) {}
+    button_restartturnir() : Button("restart1_spr", "restart2_spr", Acts::AfterOwnPress) {}
     void create() override;
     void frame() override;
 

@@ -3,6 +3,7 @@
 #include "core/boot.hpp"
 #include "core/outlined_text.hpp"
 #include "tournament/fit.hpp"
+#include "tournament/outbox.hpp"
 #include "tournament/scores.hpp"
 #include "tournament/show_leaderboard.hpp"
 #include "tournament/tournament_screens.hpp"
@@ -26,6 +27,8 @@ void controller_turnira::create()
     // A fresh table on every visit.
     if (!exists<show_leaderboard>()) make<show_leaderboard>(0, 0, -2);
     name_ = fitLine(runtime().services().fonts, "font4", g().nameplayer, kNameWidth);
+    // Scores kept from earlier runs go now, before the table is read.
+    if (Outbox* box = state().outbox) box->sendNow();
 }
 
 void controller_turnira::draw(rt::Canvas& c)
@@ -37,11 +40,11 @@ void controller_turnira::draw(rt::Canvas& c)
     c.setVAlign(rt::VAlign::Middle);
     // One line inside the frame, whatever spaces the nickname has.
     core::draw_text_ol1(c, rt::kViewWidth / 2, kFrameY, name_, core::kWhite, core::kBlack);
-}
-
-void controller_turnira::httpReply(const rt::HttpReply& reply)
-{
-    uploadReplied(state(), dialogs(), store(), reply);
+    if (const Outbox* box = state().outbox; box && box->waiting() > 0) {
+        c.setFont("font01");
+        core::draw_text_ol1(c, rt::kViewWidth / 2, kWaitingY, "Ожидают отправки: " + std::to_string(box->waiting()),
+                            core::kYellow, core::kBlack);
+    }
 }
 
 bool controller_turnira::back()
@@ -53,8 +56,6 @@ bool controller_turnira::back()
 void play_buttonturnir::act()
 {
     g().turnir = 1;
-    // A run from the menu starts under the free shield, as a restarted one does.
-    g().ssshit = 1;
     goTo(kTournamentRun);
 }
 

@@ -124,11 +124,6 @@ void controllerturnir::draw(rt::Canvas& canvas)
     }
 }
 
-void controllerturnir::httpReply(const rt::HttpReply& reply)
-{
-    uploadReplied(state(), dialogs(), store(), reply);
-}
-
 void controllerturnir::fields(rt::FieldVisitor& v)
 {
     v.field("g", g);

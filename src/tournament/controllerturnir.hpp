@@ -12,7 +12,6 @@ public:
     void frame() override;
     void timer(int index) override;
     void draw(rt::Canvas& canvas) override;
-    void httpReply(const rt::HttpReply& reply) override;
     void fields(rt::FieldVisitor& v) override;
 
     void resetCountdown()

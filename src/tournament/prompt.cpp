@@ -1,6 +1,6 @@
 #include "tournament/prompt.hpp"
 
-#include "tournament/scores.hpp"
+#include "tournament/outbox.hpp"
 
 namespace tournament {
 
@@ -65,8 +65,7 @@ void buttonyes::pressed()
     // One upload a prompt: a second press would only meet the server's rate limit.
     if (otpravka == 1) return;
     otpravka = 1;
-    const core::Profile& p = g();
-    state().upload = upload_record(http(), state().scoreServer, p.nameplayer, p.schetturnir, p.emailplayer);
+    if (Outbox* box = state().outbox) box->send(g().schetturnir);
 }
 
 void buttonyes::fields(rt::FieldVisitor& v)

@@ -1,15 +1,8 @@
 #include "tournament/scores.hpp"
 
 #include "core/outlined_text.hpp"
-#include "core/saves.hpp"
 
 namespace tournament {
-
-namespace {
-
-constexpr int kNameTakenStatus = 403;
-
-}  // namespace
 
 std::string serverUrl(std::string_view base, std::string_view path)
 {
@@ -43,16 +36,6 @@ std::optional<std::vector<std::string>> splitter(std::string_view separator, std
         from = at + separator.size();
     }
     return pieces;
-}
-
-void uploadReplied(core::GameState& state, rt::Dialogs* dialogs, rt::IniStore& store, const rt::HttpReply& reply)
-{
-    if (reply.handle == 0 || reply.handle != state.upload) return;
-    state.upload = 0;
-    if (reply.status != kNameTakenStatus) return;
-    state.g.registr = 1;
-    core::nicknameSave(state.g, store);
-    if (dialogs) dialogs->message(kNameTaken);
 }
 
 }  // namespace tournament

@@ -23,12 +23,12 @@ rt::Handle upload_record(rt::HttpClient* http, std::string_view base, std::strin
 // when either is empty.
 std::optional<std::vector<std::string>> splitter(std::string_view separator, std::string_view text);
 
-// What the reply to the awaited upload tells: the server refuses a nickname that is
-// another e-mail's for good, so the player is told and registers again on the next
-// press of the tournament button. Any other reply, or failure, is not noticed.
-void uploadReplied(core::GameState& state, rt::Dialogs* dialogs, rt::IniStore& store, const rt::HttpReply& reply);
-
+// The server refuses a nickname that is another e-mail's for good: the player is told
+// and registers again on the next press of the tournament button.
 inline constexpr const char* kNameTaken =
     "Этот ник уже занят другим игроком. Нажмите кнопку турнира и выберите другой ник";
+inline constexpr const char* kNameRefused =
+    "Сервер не принял этот ник. Нажмите кнопку турнира и выберите другой ник";
+inline constexpr const char* kKeptForLater = "Нет связи с сервером. Счёт сохранён и будет отправлен позже.";
 
 }  // namespace tournament

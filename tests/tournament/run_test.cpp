@@ -184,7 +184,7 @@ TEST(TournamentRun, TheSideCountdownLosesTheRunAndItsDigitHidesAtTheLoss)
     EXPECT_EQ(s.find<controllerturnir>()->c, 1);
 }
 
-TEST(TournamentRun, TheRestartAndThePlayButtonStartUnderTheFreeShield)
+TEST(TournamentRun, TheRestartStartsUnderTheFreeShieldAndThePlayButtonWithout)
 {
     Sim s;
     s.stepHeld(2);
@@ -202,13 +202,36 @@ TEST(TournamentRun, TheRestartAndThePlayButtonStartUnderTheFreeShield)
     s.step();
     EXPECT_TRUE(s.find<flight::shit>());
 
+    // A run from the menu after a game-over exit has no shield.
     Sim menu(tourtest::Sets{}, "roomturmenu");
     menu.tap(300, 985);
     EXPECT_EQ(menu.room().name(), "roomturnir");
     EXPECT_EQ(menu.g().turnir, 1);
     menu.step(2);
-    EXPECT_EQ(menu.hero().sshit, 1);
-    EXPECT_TRUE(menu.find<flight::shit>());
+    EXPECT_EQ(menu.hero().sshit, 0);
+    EXPECT_FALSE(menu.find<flight::shit>());
+}
+
+TEST(TournamentRun, AJetPressLiftedOverTheRestartKeepsTheRunAndItsPrompt)
+{
+    Sim s;
+    s.stepHeld(2);
+    const double attempts = s.g().popitka;
+    // The finger goes down to jet in the frame of the loss and lifts where the restart
+    // has come up since.
+    s.pointer = {true, 400, 1090};
+    s.hold();
+    s.hero().hp = 0;
+    s.step();
+    s.stepHeld(2);
+    ASSERT_NE(s.find<tournament::button_restartturnir>(), nullptr);
+    s.pointer.down = false;
+    s.stepHeld(2);
+    EXPECT_EQ(s.g().popitka, attempts);
+    EXPECT_NE(s.find<tournament::tablrekord>(), nullptr);
+    // Its own press and release still restart.
+    s.tap(390, 1100);
+    EXPECT_EQ(s.g().popitka, attempts + 1);
 }
 
 TEST(TournamentRun, TheInRunExitStandsWhollyInsideTheViewsCorner)

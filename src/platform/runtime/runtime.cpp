@@ -101,6 +101,10 @@ void Runtime::runReplies(Room& r)
     dialogReplies_.clear();
     if (services_.http) services_.http->poll(httpReplies_);
     if (services_.dialogs) services_.dialogs->poll(dialogReplies_);
+    for (Resident* resident : residents_) {
+        for (const HttpReply& reply : httpReplies_) resident->httpReply(reply);
+        resident->frame();
+    }
     if (httpReplies_.empty() && dialogReplies_.empty()) return;
     // Entities made by a reply's handler see the replies after it.
     for (const HttpReply& reply : httpReplies_) {

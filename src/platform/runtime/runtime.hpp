@@ -38,6 +38,16 @@ struct Services {
     Dialogs* dialogs = nullptr;   // none: no dialog is ever answered
 };
 
+// Something of the game's that outlives every screen and still takes part in the frame:
+// it sees each HTTP reply before the screen's entities do, and runs once at the start of
+// every frame, after the replies (a queue of requests that must survive a screen change).
+class Resident {
+public:
+    virtual ~Resident() = default;
+    virtual void httpReply(const HttpReply& /*reply*/) {}
+    virtual void frame() {}
+};
+
 struct Placement {
     std::string kind;
     double x = 0, y = 0, depth = 0;
@@ -92,6 +102,11 @@ public:
 
     // The game's own state (its profile), opaque to the runtime.
     void* user = nullptr;
+
+    // Residents run in the order they were added; the runtime does not own them, and
+    // each must outlive it or be removed first.
+    void addResident(Resident* resident) { residents_.push_back(resident); }
+    void removeResident(Resident* resident) { std::erase(residents_, resident); }
 
 private:
     void enter(const ScreenDef& screen);
@@ -150,6 +165,7 @@ private:
     std::vector<std::uint8_t> bucketOf_;  // by place in creation order
     std::vector<HttpReply> httpReplies_;
     std::vector<DialogReply> dialogReplies_;
+    std::vector<Resident*> residents_;
 
     friend class Room;
 };

@@ -270,6 +270,11 @@ void IniStore::open(std::string_view file)
     load(file);
 }
 
+void IniStore::openEmpty(std::string_view file)
+{
+    files_.insert_or_assign(std::string(file), File{});
+}
+
 void IniStore::close(std::string_view file)
 {
     auto it = files_.find(file);

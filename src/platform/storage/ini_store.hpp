@@ -34,6 +34,9 @@ public:
     // Opening loads the file as it stands on disk; closing commits what was written.
     void open(std::string_view file);
     void close(std::string_view file);
+    // Opening to write a file anew: nothing on disk is carried over, so closing commits
+    // only what was written after it (a list whose entries come and go).
+    void openEmpty(std::string_view file);
 
     double readReal(std::string_view file, std::string_view section, std::string_view key, double fallback);
     std::string readText(std::string_view file, std::string_view section, std::string_view key,
