@@ -175,6 +175,9 @@ std::string drawsLine(const rt::Runtime& r)
             j.key("type").str("rect").key("x1").num(q->x1).key("y1").num(q->y1).key("x2").num(q->x2);
             j.key("y2").num(q->y2).key("colour").num(q->colour).key("alpha").num(q->alpha);
             j.key("outline").num(q->outline ? 1 : 0);
+        } else if (const auto* k = std::get_if<rt::ClipCall>(&call)) {
+            j.key("type").str("clip").key("on").num(k->on ? 1 : 0);
+            if (k->on) j.key("x1").num(k->x1).key("y1").num(k->y1).key("x2").num(k->x2).key("y2").num(k->y2);
         }
         j.close('}');
     }

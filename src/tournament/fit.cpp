@@ -13,12 +13,14 @@ constexpr double kGuessedWidth = 15;
 
 }  // namespace
 
+double lineWidth(const rt::FontMetrics* metrics, std::string_view font, std::string_view text)
+{
+    return metrics ? metrics->width(font, text) : static_cast<double>(rt::utf8Length(text)) * kGuessedWidth;
+}
+
 std::string fitLine(const rt::FontMetrics* metrics, std::string_view font, std::string_view text, double width)
 {
-    const auto fits = [&](const std::string& s) {
-        return metrics ? metrics->width(font, s) <= width
-                       : static_cast<double>(rt::utf8Length(s)) * kGuessedWidth <= width;
-    };
+    const auto fits = [&](const std::string& s) { return lineWidth(metrics, font, s) <= width; };
     std::string whole(text);
     if (fits(whole)) return whole;
     std::size_t n = rt::utf8Length(text);

@@ -14,6 +14,13 @@ namespace {
 
 constexpr int kOk = 200, kRefused = 400, kTaken = 403;
 
+// A server that does not know the request (one from before nicknames were claimed):
+// the upload's own check of the nickname is all there is.
+bool unknown(const rt::HttpReply& reply)
+{
+    return reply.status == 404 || reply.status == 405;
+}
+
 // A reply the server sends only when it has stored the score (or owns the nickname for
 // the e-mail): a 200 with anything but the failure text.
 bool taken(const rt::HttpReply& reply)
@@ -189,7 +196,7 @@ void Outbox::httpReply(const rt::HttpReply& reply)
     if (reply.handle == 0) return;
     if (claim_ && claim_->request == reply.handle) {
         claim_->request = 0;
-        if (taken(reply)) {
+        if (taken(reply) || unknown(reply)) {
             // The nickname is this e-mail's: what waited for it goes now.
             for (Score& s : scores_)
                 if (s.player == claim_->player) s.taken = false;

@@ -4,6 +4,9 @@
 #include "tournament/fit.hpp"
 #include "tournament/scores.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 namespace tournament {
 
 namespace {
@@ -19,11 +22,31 @@ void show_leaderboard::create()
     depth = -2;
     download = 0;
     error = 0;
-    if (rt::HttpClient* client = http()) request_ = client->get(serverUrl(state().scoreServer, "getscore.php"));
+    rt::HttpClient* client = http();
+    if (!client) return;
+    request_ = client->get(serverUrl(state().scoreServer, "getscore.php"));
+    const core::Profile& p = g();
+    if (p.registr == 0 && !p.nameplayer.empty())
+        rankRequest_ = client->get(serverUrl(state().scoreServer, "rank.php") + "?player=" + rt::urlEncode(p.nameplayer));
 }
 
 void show_leaderboard::httpReply(const rt::HttpReply& reply)
 {
+    if (reply.handle == 0) return;
+    if (reply.handle == rankRequest_) {
+        rankRequest_ = 0;
+        // "RANK|POINTS"; anything else (no score yet, an older server) shows no place.
+        const std::string_view text = reply.text;
+        const std::size_t bar = text.find('|');
+        long rank = 0;
+        if (reply.status != kOk || bar == std::string_view::npos || bar + 1 >= text.size()) return;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + bar, rank);
+        if (ec != std::errc() || end != text.data() + bar || rank < 1) return;
+        rank_ = rank;
+        place_ = "Ваше место: " + std::to_string(rank) + " · " + std::string(text.substr(bar + 1));
+        if (download == 1) makeRows();
+        return;
+    }
     if (request_ == 0 || reply.handle != request_) return;
     request_ = 0;
     // Only a 200 carries the table: an error page is a failure, not rows.
@@ -34,14 +57,47 @@ void show_leaderboard::httpReply(const rt::HttpReply& reply)
     pieces_ = splitter("|", reply.text).value_or(std::vector<std::string>{});
     error = 0;
     download = 1;
+    makeRows();
+}
+
+void show_leaderboard::makeRows()
+{
     rows_.clear();
     const rt::FontMetrics* metrics = runtime().services().fonts;
+    const std::string& me = g().nameplayer;
     // A last group short of its third piece is a torn reply: it is not shown.
     for (std::size_t i = 0; i + 2 < pieces_.size(); i += 3) {
-        if (kTop + kStep * static_cast<double>(rows_.size()) > kLowest) break;
-        const std::string row = std::to_string(rows_.size() + 1) + ". " + pieces_[i] + " - " + pieces_[i + 1];
-        rows_.push_back(fitLine(metrics, "font4", row, kRowWidth));
+        const std::size_t number = rows_.size() + 1;
+        const std::string head = std::to_string(number) + ". ", tail = " - " + pieces_[i + 1];
+        // The name gives way, never the points.
+        const double room = kRowWidth - lineWidth(metrics, "font4", head) - lineWidth(metrics, "font4", tail);
+        Row row;
+        row.text = head + fitLine(metrics, "font4", pieces_[i], std::max(room, 0.0)) + tail;
+        row.own = rank_ > 0 ? static_cast<long>(number) == rank_ && pieces_[i] == me : pieces_[i] == me;
+        rows_.push_back(std::move(row));
     }
+    sdvig = std::clamp(sdvig, 0.0, lowestScroll());
+}
+
+double show_leaderboard::lowestScroll() const
+{
+    // The last row's bottom comes up to the panel's bottom, and no further.
+    const double last = kTop + kStep * (static_cast<double>(rows_.size()) - 1) + kStep / 2;
+    return std::max(0.0, last - kPanelBottom);
+}
+
+void show_leaderboard::frame()
+{
+    const rt::Touch& t = touch();
+    const bool inPanel = t.viewX >= kPanelLeft && t.viewX <= kPanelRight && t.viewY >= kPanelTop &&
+                         t.viewY <= kPanelBottom;
+    if (t.pressed && inPanel && !rows_.empty()) {
+        dragging_ = true;
+        grabY_ = t.viewY;
+        grabSdvig_ = sdvig;
+    }
+    if (!t.held) dragging_ = false;
+    if (dragging_) sdvig = std::clamp(grabSdvig_ + (grabY_ - t.viewY), 0.0, lowestScroll());
 }
 
 void show_leaderboard::draw(rt::Canvas& c)
@@ -58,11 +114,26 @@ void show_leaderboard::draw(rt::Canvas& c)
     } else if (download == 0) {
         c.setFont("font5");
         core::draw_text_ol1(c, cx, cy, "Загружаем...", core::kWhite, core::kBlack);
+    } else if (rows_.empty()) {
+        c.setFont("font4");
+        core::draw_text_ol1(c, cx, (kPanelTop + kPanelBottom) / 2, "Пока нет результатов", core::kWhite, core::kBlack);
     } else {
         c.setFont("font4");
         c.setHAlign(rt::HAlign::Left);
-        for (std::size_t k = 0; k < rows_.size(); ++k)
-            core::draw_text_ol1(c, kLeft, kTop + kStep * static_cast<double>(k), rows_[k], core::kWhite, core::kBlack);
+        c.clip(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom);
+        // Only the rows that can show are drawn.
+        const auto first = static_cast<std::size_t>(std::max(0.0, (sdvig - kStep) / kStep));
+        for (std::size_t k = first; k < rows_.size(); ++k) {
+            const double y = kTop + kStep * static_cast<double>(k) - sdvig;
+            if (y - kStep / 2 > kPanelBottom) break;
+            core::draw_text_ol1(c, kLeft, y, rows_[k].text, rows_[k].own ? core::kYellow : core::kWhite, core::kBlack);
+        }
+        c.unclip();
+    }
+    if (!place_.empty() && error == 0) {
+        c.setFont("font4");
+        c.setHAlign(rt::HAlign::Center);
+        core::draw_text_ol1(c, cx, kPlaceY, place_, core::kYellow, core::kBlack);
     }
 }
 
@@ -70,6 +141,7 @@ void show_leaderboard::fields(rt::FieldVisitor& v)
 {
     v.field("download", download);
     v.field("error", error);
+    v.field("sdvig", sdvig);
 }
 
 }  // namespace tournament

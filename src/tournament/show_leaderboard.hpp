@@ -1,5 +1,7 @@
 // The leaderboard on the tournament menu: downloads the score table once, as it is
-// made, and shows it as numbered rows under the name frame, or what went wrong.
+// made, and shows it as numbered rows in the panel under the name frame, or what went
+// wrong. The rows scroll inside the panel under a finger or the mouse; the player's own
+// row stands out, and under the rows the player's place on the whole board.
 #pragma once
 #include "core/game_entity.hpp"
 
@@ -11,22 +13,41 @@ namespace tournament {
 class show_leaderboard final : public core::GameEntity {
 public:
     void create() override;
+    void frame() override;
     void httpReply(const rt::HttpReply& reply) override;
     void draw(rt::Canvas& canvas) override;
     void fields(rt::FieldVisitor& v) override;
 
     double download = 0;  // 1 once a usable reply has come
     double error = 0;     // 1 once the download has failed
+    double sdvig = 0;     // how far the rows are scrolled up, in pixels
 
     // Where the rows stand on the screen: the first one's centre and the step.
     static constexpr double kLeft = 55, kTop = 200, kStep = 42;
-    // Rows below this would run into the buttons.
-    static constexpr double kLowest = 860;
+    // The panel the rows scroll in, and the line of the player's place under them.
+    static constexpr double kPanelLeft = 30, kPanelRight = 570, kPanelTop = 180, kPanelBottom = 830;
+    static constexpr double kPlaceY = 855;
+
+    // The rows as drawn, and which one is the player's.
+    struct Row {
+        std::string text;
+        bool own = false;
+    };
+    const std::vector<Row>& rows() const { return rows_; }
+    const std::string& place() const { return place_; }
 
 private:
+    void makeRows();
+    double lowestScroll() const;
+
     rt::Handle request_ = 0;
+    rt::Handle rankRequest_ = 0;
     std::vector<std::string> pieces_;  // the reply between its separators
-    std::vector<std::string> rows_;    // as drawn, each cut to the screen's width
+    std::vector<Row> rows_;
+    std::string place_;  // "Ваше место: ..." once the server has told it
+    long rank_ = 0;      // the player's place, 0 while unknown
+    bool dragging_ = false;
+    double grabY_ = 0, grabSdvig_ = 0;
 };
 
 }  // namespace tournament

@@ -2,6 +2,8 @@
 
 #include "core/saves.hpp"
 #include "platform/dialogs/overlay.hpp"
+#include "platform/text/unicode.hpp"
+#include "tournament/outbox.hpp"
 #include "tournament/tournament_screens.hpp"
 
 namespace tournament {
@@ -17,6 +19,7 @@ constexpr const char* kCancelled = "Вход в турнир отменен";
 constexpr const char* kNoNickname = "Вы не ввели имя, вход отменен";
 constexpr const char* kNoEmail = "Вы не ввели Email, вход отменен";
 constexpr const char* kBadNickname = "Ник не может содержать знак | и служебные символы, вход отменен";
+constexpr const char* kNoLetters = "В нике должна быть хотя бы одна буква или цифра, вход отменен";
 constexpr const char* kBadEmail = "Email не может содержать знак | и служебные символы, вход отменен";
 
 bool isSpace(char c)
@@ -60,6 +63,19 @@ Answer readAnswer(std::string_view text, std::size_t maxChars)
     return a;
 }
 
+Answer readNickname(std::string_view text, std::size_t maxChars)
+{
+    Answer a = readAnswer(text, maxChars);
+    if (a.empty || a.forbidden) return a;
+    const rt::TextChars chars = rt::classifyText(a.text);
+    if (chars.hidden) {
+        a.forbidden = true;
+    } else if (!chars.letterOrDigit) {
+        a.noLetters = true;
+    }
+    return a;
+}
+
 void turnirbutton::create()
 {
     setLook("turnirbuttonspr1");
@@ -69,6 +85,8 @@ void turnirbutton::press()
 {
     setLook("turnirbuttonspr2");
     if (g().obuchenie != 1) return;
+    // The server is still being asked about the nickname just given.
+    if (claim_ != 0) return;
     if (g().registr == 1) {
         if (rt::Dialogs* d = dialogs()) nickDialog_ = d->askText(kAskNickname, "");
     } else {
@@ -111,9 +129,9 @@ void turnirbutton::nicknameAnswered(const rt::DialogReply& reply)
         p.registr = 1;
         return;
     }
-    const Answer a = readAnswer(reply.text, kNicknameChars);
-    if (a.empty || a.forbidden) {
-        say(a.empty ? kNoNickname : kBadNickname);
+    const Answer a = readNickname(reply.text, kNicknameChars);
+    if (a.empty || a.forbidden || a.noLetters) {
+        say(a.empty ? kNoNickname : a.forbidden ? kBadNickname : kNoLetters);
         p.registr = 1;
         return;
     }
@@ -136,9 +154,32 @@ void turnirbutton::emailAnswered(const rt::DialogReply& reply)
         return;
     }
     p.emailplayer = a.text;
+    // The server is asked first whether the nickname is free for this e-mail, so a
+    // taken one is refused now rather than at the first score.
+    if (Outbox* box = state().outbox) {
+        claim_ = box->claim();
+        if (claim_ != 0) return;
+    }
+    registered();
+}
+
+void turnirbutton::registered()
+{
+    core::Profile& p = g();
     p.registr = 0;
     core::emailSave(p, store());
     goTo(kTournamentMenu);
+}
+
+void turnirbutton::httpReply(const rt::HttpReply& reply)
+{
+    if (claim_ == 0 || reply.handle != claim_) return;
+    claim_ = 0;
+    // A refusal is the outbox's to tell; it has put the registration back to the
+    // nickname. With no answer the registration stands, and the claim is asked again
+    // before the first score.
+    if (reply.status == 403 || reply.status == 400) return;
+    registered();
 }
 
 }  // namespace tournament

@@ -57,6 +57,14 @@ TEST(Registration, NicknameAnswersThatEndIt)
         {"spaces only", "answer ok \"   \"\n", "Вы не ввели имя, вход отменен"},
         {"a bar", "answer ok \"Ann|1\"\n", "Ник не может содержать знак | и служебные символы, вход отменен"},
         {"a line break", "answer ok \"Ann\\nB\"\n", "Ник не может содержать знак | и служебные символы, вход отменен"},
+        // What shows nothing or turns the line around cannot pass as a nickname.
+        {"a right-to-left override", "answer ok \"Ann\u202E\"\n",
+         "Ник не может содержать знак | и служебные символы, вход отменен"},
+        {"a zero-width space", "answer ok \"An\u200Bn\"\n",
+         "Ник не может содержать знак | и служебные символы, вход отменен"},
+        {"a private character", "answer ok \"Ann\uE000\"\n",
+         "Ник не может содержать знак | и служебные символы, вход отменен"},
+        {"no letter or digit", "answer ok \"- - -\"\n", "В нике должна быть хотя бы одна буква или цифра, вход отменен"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +107,8 @@ TEST(Registration, LongAnswersAreCutByCharactersAndTheTournamentMenuFollows)
 {
     const std::string nick = repeat("Ж", 31);
     const std::string email = repeat("я", 95) + "@a.ru";  // 100 characters
-    const auto r = registerWith("answer ok \"" + nick + "\"\nwait 1\nanswer ok \"" + email + "ы\"\nwait 1\n");
+    // The menu follows the server's answer on the nickname, here none at all.
+    const auto r = registerWith("answer ok \"" + nick + "\"\nwait 1\nanswer ok \"" + email + "ы\"\nwait 1\nawait\n");
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(r.last["room"], "roomturmenu");
     EXPECT_EQ(r.last["globals"]["registr"], 0);

@@ -3,8 +3,7 @@
 // replies it never gives (an error page, "Connection error", silence).
 #include "tournament/scores.hpp"
 #include "core/outlined_text.hpp"
-#include "support/scenario.hpp"
-#include "support/score_server.hpp"
+#include "tournament/score_scripts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,57 +14,9 @@
 using nlohmann::json;
 using testsupport::CannedServer;
 using testsupport::ScoreServer;
+using namespace scorescripts;
 
 namespace {
-
-// A lost tournament life with the astronaut held 800 (or the given height) above the
-// black hole, the score prompt up, the camera still at (300, 600).
-std::string lostLife(double y = 600)
-{
-    // Written without the process's locale, which one test makes Russian.
-    char h[32];
-    const auto end = std::to_chars(h, h + sizeof h, y).ptr;
-    return "poke astronavt a 1\npoke astronavt rasst 0\npoke astronavt y " + std::string(h, end) +
-           "\npoke objCamera yTo 600\nwait 1\npoke astronavt hp 0\nwait 3\n";
-}
-constexpr const char* kPressYes = "press 210 800\nwait 1\n";
-constexpr const char* kTapYes = "press 210 800\nwait 1\nrelease 210 800\nwait 1\n";
-
-testsupport::Run playOn(const std::vector<std::string>& server, const std::string& start,
-                        const std::vector<std::string>& sets, const std::string& script,
-                        const std::filesystem::path& dir = testsupport::freshDir())
-{
-    std::vector<std::string> args = {"--start", start, "--save-dir", dir.string()};
-    args.insert(args.end(), server.begin(), server.end());
-    for (const auto& s : sets) args.insert(args.end(), {"--set", s});
-    auto run = testsupport::play(args, script);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return run;
-}
-
-std::vector<std::string> player(const std::string& name, const std::string& email)
-{
-    return {"obuchenie=1", "turnir=1", "registr=0", "nameplayer=" + name, "emailplayer=" + email};
-}
-
-// The leaderboard as the tournament menu draws it: its row texts, or its one message.
-std::vector<std::string> boardTexts(const json& draws)
-{
-    std::vector<std::string> out;
-    for (const auto& d : draws["draws"]) {
-        if (d["type"] != "text" || d["colour"] != 16777215) continue;
-        if (d["font"] == "font4" && d["halign"] == "left" && d["x"] == 55) out.push_back(d["text"]);
-        if (d["text"] == "Загружаем..." || d["text"] == "Упс... Что то пошло не так:(") out.push_back(d["text"]);
-    }
-    return out;
-}
-
-std::vector<std::string> menuBoard(const std::vector<std::string>& server)
-{
-    const auto run = playOn(server, "roomturmenu", {"obuchenie=1"}, "wait 1\nawait\ndraws\n");
-    if (run.draws().empty()) return {};
-    return boardTexts(run.draws().back());
-}
 
 TEST(ScoreUpload, ReachesTheServerAsTypedAndShowsOnTheLeaderboard)
 {
@@ -179,15 +130,16 @@ TEST(Leaderboard, AServerThatNeverAnswersFailsAfterTenSeconds)
     EXPECT_LT(took, std::chrono::seconds(15));
 }
 
-TEST(Leaderboard, EachRowIsOneLineCutToTheView)
+TEST(Leaderboard, EachRowIsOneLineCutInItsNameToTheView)
 {
     const std::string wide(60, 'W');
     CannedServer canned(200, "Ann|1|x|" + wide + "|999999999.99|x");
     const auto rows = menuBoard({"--score-server", canned.url()});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], "1. Ann - 1");
+    // The name gives way to the points.
     EXPECT_TRUE(rows[1].starts_with("2. WWW"));
-    EXPECT_TRUE(rows[1].ends_with("…"));
+    EXPECT_TRUE(rows[1].ends_with("… - 999999999.99")) << rows[1];
     EXPECT_LT(rows[1].size(), wide.size());
 }
 

@@ -26,7 +26,7 @@ using Sets = std::vector<std::pair<std::string, std::string>>;
 
 class Sim {
 public:
-    explicit Sim(Sets sets = {}, std::string start = "roomturnir", bool ads = true)
+    explicit Sim(Sets sets = {}, std::string start = "roomturnir", bool ads = true, rt::HttpClient* http = nullptr)
         : dir_(testsupport::freshDir()), store_(dir_), video_(ads, 0)
     {
         options_.start = std::move(start);
@@ -44,6 +44,7 @@ public:
         s.storage = &store_;
         s.video = &video_;
         s.dialogs = &dialogs_;
+        s.http = http;
         host_ = std::make_unique<app::GameHost>(options_, s, 11);
         if (!host_->start(&error)) ADD_FAILURE() << error;
     }
@@ -51,6 +52,7 @@ public:
     rt::Runtime& runtime() { return host_->runtime(); }
     rt::Room& room() { return runtime().room(); }
     core::Profile& g() { return host_->state().g; }
+    core::GameState& state() { return host_->state(); }
     template <class T>
     T* find()
     {

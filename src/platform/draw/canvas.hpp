@@ -102,7 +102,14 @@ struct BackgroundCall {
     std::string look;
 };
 
-using DrawCall = std::variant<BackgroundCall, SpriteCall, TextCall, RectCall>;
+// From here on only what falls inside the rectangle shows (a list that scrolls inside
+// its panel), until the next clip; `on` false shows the whole view again.
+struct ClipCall {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool on = true;
+};
+
+using DrawCall = std::variant<BackgroundCall, SpriteCall, TextCall, RectCall, ClipCall>;
 
 class Canvas {
 public:
@@ -129,6 +136,8 @@ public:
     // Wrapped text: lines lineSpacing apart, broken before a word that would pass width.
     void textExt(double x, double y, std::string_view text, double lineSpacing, double width);
     void rect(double x1, double y1, double x2, double y2, bool outline = false);
+    void clip(double x1, double y1, double x2, double y2) { calls_.emplace_back(ClipCall{x1, y1, x2, y2, true}); }
+    void unclip() { calls_.emplace_back(ClipCall{0, 0, 0, 0, false}); }
 
     // The drawing state outlives a frame, as it does in the window.
     void setColour(Colour c) { colour_ = c; }

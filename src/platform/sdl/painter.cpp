@@ -75,6 +75,7 @@ struct Painter::Impl {
     void drawSprite(const Transform& t, const SpriteCall& call);
     void drawTexts(const Transform& t, const TextCall* const* run, std::size_t count);
     void drawRect(const Transform& t, const RectCall& call);
+    void clip(const Transform& t, const SDL_Rect& view, const ClipCall& call);
     void unknownLook(const Transform& t, double x, double y);
     void thickLine(double x1, double y1, double x2, double y2, double width, SDL_Color c);
     const std::vector<PlacedLine>& layout(const TextCall& call, double& dx, double& dy);
@@ -281,6 +282,21 @@ void Painter::Impl::drawTexts(const Transform& t, const TextCall* const* run, st
     }
 }
 
+void Painter::Impl::clip(const Transform& t, const SDL_Rect& view, const ClipCall& call)
+{
+    if (!call.on) {
+        SDL_RenderSetClipRect(renderer, &view);
+        return;
+    }
+    const int x1 = static_cast<int>(std::lround(t.x(call.x1))), y1 = static_cast<int>(std::lround(t.y(call.y1)));
+    const int x2 = static_cast<int>(std::lround(t.x(call.x2))), y2 = static_cast<int>(std::lround(t.y(call.y2)));
+    const SDL_Rect wanted{x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1)};
+    SDL_Rect shown{};
+    // SDL takes an empty rectangle for no clipping at all: the least it shows is a pixel.
+    if (!SDL_IntersectRect(&wanted, &view, &shown)) shown = SDL_Rect{view.x, view.y, 1, 1};
+    SDL_RenderSetClipRect(renderer, &shown);
+}
+
 void Painter::Impl::drawRect(const Transform& t, const RectCall& call)
 {
     const SDL_Color c = colourOf(call.colour, call.alpha);
@@ -424,6 +440,8 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
                     m.drawSprite(t, c);
                 else if constexpr (std::is_same_v<T, RectCall>)
                     m.drawRect(t, c);
+                else if constexpr (std::is_same_v<T, ClipCall>)
+                    m.clip(t, view, c);
             },
             calls[i]);
     }
