@@ -103,6 +103,7 @@ void show_leaderboard::frame()
 void show_leaderboard::draw(rt::Canvas& c)
 {
     const double cx = rt::kViewWidth / 2, cy = rt::kViewHeight / 2;
+    c.sprite("sprtablitsa", 0, kPanelX, kPanelY);
     c.setHAlign(rt::HAlign::Center);
     c.setVAlign(rt::VAlign::Middle);
     if (error == 1) {

@@ -25,8 +25,9 @@ public:
     // Where the rows stand on the screen: the first one's centre and the step.
     static constexpr double kLeft = 55, kTop = 200, kStep = 42;
     // The panel the rows scroll in, and the line of the player's place under them.
-    static constexpr double kPanelLeft = 30, kPanelRight = 570, kPanelTop = 180, kPanelBottom = 830;
-    static constexpr double kPlaceY = 855;
+    static constexpr double kPanelX = 300, kPanelY = 530;
+    static constexpr double kPanelLeft = 38, kPanelRight = 562, kPanelTop = 187, kPanelBottom = 810;
+    static constexpr double kPlaceY = 848;
 
     // The rows as drawn, and which one is the player's.
     struct Row {

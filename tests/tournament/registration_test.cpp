@@ -3,8 +3,12 @@
 // in for a registered player.
 #include "tournament/tournament_sim.hpp"
 
+#include <algorithm>
+
 #include "tournament/controller_turnira.hpp"
+#include "tournament/scores.hpp"
 #include "tournament/turnirbutton.hpp"
+#include "support/score_server.hpp"
 
 using nlohmann::json;
 
@@ -22,12 +26,12 @@ struct Registration {
 };
 
 // Presses the tournament button on the tournament menu, then plays the answers.
-Registration registerWith(const std::string& answers, std::vector<std::string> sets = {"obuchenie=1"})
+Registration registerWith(const std::string& answers, std::vector<std::string> sets = {"obuchenie=1"},
+                          const std::string& server = "http://127.0.0.1:1/")
 {
     Registration r;
     r.dir = testsupport::freshDir();
-    std::vector<std::string> args = {"--start",      "roomturmenu",    "--save-dir",
-                                     r.dir.string(), "--score-server", "http://127.0.0.1:1/"};
+    std::vector<std::string> args = {"--start", "roomturmenu", "--save-dir", r.dir.string(), "--score-server", server};
     for (const auto& s : sets) args.insert(args.end(), {"--set", s});
     r.run = testsupport::play(args, "wait 1\ntap 495 1085\n" + answers + "wait 1\ndump\n");
     EXPECT_EQ(r.run.status, 0) << r.run.err;
@@ -118,6 +122,31 @@ TEST(Registration, LongAnswersAreCutByCharactersAndTheTournamentMenuFollows)
     EXPECT_NE(stars.find("registr1=0"), std::string::npos) << stars;
     EXPECT_NE(stars.find("registr2=\"" + repeat("Ж", 30) + "\""), std::string::npos) << stars;
     EXPECT_NE(stars.find("registr3=\"" + email + "\""), std::string::npos) << stars;
+}
+
+TEST(Registration, ANicknameTheServerSaysIsTakenIsRefusedBeforeTheFirstRun)
+{
+    struct Case {
+        int status;
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {403, "This nickname belongs to another e-mail address", tournament::kNameTaken},
+        {400, "Invalid player", tournament::kNameRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        testsupport::CannedServer canned(c.status, c.body);
+        const auto r = registerWith("answer ok \"Ann\"\nwait 1\nanswer ok \"b@b\"\nwait 1\nawait\nwait 1\n",
+                                    {"obuchenie=1"}, canned.url());
+        EXPECT_EQ(r.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(r.last["globals"]["registr"], 1);
+        EXPECT_NE(r.stars().find("registr1=1"), std::string::npos) << r.stars();
+        const auto seen = canned.requests();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), "POST /claim.php?player=Ann&email=b%40b HTTP/1.1"), seen.end());
+        // Registration starts again at the nickname.
+        EXPECT_EQ(r.prompts.size(), 2u);
+    }
 }
 
 TEST(Registration, BeforeTheTutorialThePressOnlyChangesTheLook)

@@ -143,6 +143,78 @@ TEST(Leaderboard, EachRowIsOneLineCutInItsNameToTheView)
     EXPECT_LT(rows[1].size(), wide.size());
 }
 
+TEST(Leaderboard, ALongCyrillicNicknameKeepsItsPointsInTheRow)
+{
+    const std::string name = "Александр Македонский Великий Завоеватель";  // 40 characters
+    CannedServer canned(200, name + "|123456.78|2026-12-24|");
+    const auto rows = menuBoard({"--score-server", canned.url()});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].starts_with("1. Александр")) << rows[0];
+    EXPECT_TRUE(rows[0].ends_with("… - 123456.78")) << rows[0];
+}
+
+TEST(Leaderboard, AnEmptyBoardSaysSo)
+{
+    CannedServer canned(200, "");
+    const auto run = playOn({"--score-server", canned.url()}, "roomturmenu", {"obuchenie=1"}, "wait 1\nawait\ndraws\n");
+    bool said = false;
+    for (const auto& d : run.draws().back()["draws"])
+        if (d["type"] == "text" && d["text"] == "Пока нет результатов") said = true;
+    EXPECT_TRUE(said);
+}
+
+// The rows of a frame's draw list (their fills, not their outlines): texts, heights and
+// whether each is the player's own colour.
+struct DrawnRow {
+    std::string text;
+    double y;
+    bool own;
+};
+std::vector<DrawnRow> drawnRows(const json& draws)
+{
+    std::vector<DrawnRow> out;
+    for (const auto& d : draws["draws"])
+        if (d["type"] == "text" && d["font"] == "font4" && d["halign"] == "left" && d["x"] == 55 && d["colour"] != 0)
+            out.push_back({d["text"], d["y"], d["colour"] == 65535});
+    return out;
+}
+
+TEST(Leaderboard, AHundredRowsScrollToTheLastInsideThePanelAndThePlayersOwnStandsOut)
+{
+    std::string body;
+    for (int i = 1; i <= 100; ++i) body += "P" + std::to_string(i) + "|" + std::to_string(1000 - i) + "|x|";
+    CannedServer canned(200, body);
+    // Dragged up by 600 px six times (more than the list), then down by a row.
+    std::string drag;
+    for (int i = 0; i < 6; ++i)
+        drag += "press 300 800\nwait 1\nmove 300 500\nwait 1\nmove 300 200\nwait 1\nrelease 300 200\nwait 1\n";
+    const auto run = playOn({"--score-server", canned.url()}, "roomturmenu",
+                            {"obuchenie=1", "registr=0", "nameplayer=P3", "emailplayer=a@b"},
+                            "wait 1\nawait\ndraws\n" + drag +
+                                "draws\npress 300 500\nwait 1\nmove 300 542\nwait 1\ndraws\nrelease 300 542\nwait 1\n");
+    ASSERT_EQ(run.draws().size(), 3u);
+    const auto top = drawnRows(run.draws()[0]);
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front().text, "1. P1 - 999");
+    EXPECT_LT(top.size(), 20u);  // only what can show is drawn
+    for (const auto& r : top) EXPECT_EQ(r.own, r.text == "3. P3 - 997") << r.text;
+
+    const auto bottom = drawnRows(run.draws()[1]);
+    ASSERT_FALSE(bottom.empty());
+    EXPECT_EQ(bottom.back().text, "100. P100 - 900");
+    // The last row has come up to the panel's bottom and no further.
+    EXPECT_NEAR(bottom.back().y, 810 - 21, 0.5);
+    bool clipped = false;
+    for (const auto& d : run.draws()[1]["draws"])
+        if (d["type"] == "clip" && d["on"] == 1) clipped = d["y1"] == 187 && d["y2"] == 810;
+    EXPECT_TRUE(clipped);
+
+    // Dragged down by a row.
+    const auto back = drawnRows(run.draws()[2]);
+    ASSERT_FALSE(back.empty());
+    EXPECT_NEAR(back.back().y, bottom.back().y + 42, 0.5);
+}
+
 TEST(Splitter, PiecesBetweenSeparators)
 {
     using tournament::splitter;

@@ -83,6 +83,17 @@ for _name, _pressed, _what in (("turnirbuttonspr1", False, "Tournament button (a
 
 # -- the score prompt --------------------------------------------------------
 
+@look("sprtablitsa", 544, 708,
+      note="Leaderboard panel on the tournament menu: the rows scroll inside it, the player's place under them.")
+def sprtablitsa(s):
+    w, h = 544, 708
+    s.path(rounded_rect_d(4, 4, w - 8, h - 8, 30), fill=s.linear(0, 4, 0, h - 4, [(0, BG0), (1, BG2)]),
+           fill_opacity=0.72, stroke=OUT, stroke_width=5)
+    s.path(rounded_rect_d(10, 10, w - 20, h - 20, 25), fill="none", stroke=CYAN, stroke_width=3, stroke_opacity=0.75)
+    # the line between the rows and the player's place
+    s.path(f"M40 {h - 72} H{w - 40}", stroke=CYAN, stroke_width=2, stroke_opacity=0.35, stroke_linecap="round")
+
+
 @look("sprtablrekord", 520, 250, note="Score prompt panel; the score and the question are written over it.")
 def sprtablrekord(s):
     s.glow(260, 125, 260, CYAN, 0.22, ry=125)
