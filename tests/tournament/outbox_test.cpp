@@ -166,6 +166,22 @@ TEST(Outbox, WhileTheGameRunsItTriesAgainAfterAPauseThatGrows)
     EXPECT_EQ(uploads(http), before + 1);
 }
 
+TEST(Outbox, AFailureIsToldOnlyOnceTheAstronautIsNoLongerFlying)
+{
+    FakeHttp http;
+    tourtest::Sim s({{"registr", "0"}, {"nameplayer", "Ann"}, {"emailplayer", "a@b"}}, "roomturnir", true, &http);
+    s.stepHeld(2);
+    // An upload of an earlier life fails while the player flies again: a message box
+    // now would take the taps that keep the astronaut alive.
+    s.state().outbox->send(80);
+    s.stepHeld(3);
+    EXPECT_EQ(s.dialogs().front(), nullptr);
+    s.hero().hp = 0;
+    s.stepHeld(2);
+    ASSERT_NE(s.dialogs().front(), nullptr);
+    EXPECT_EQ(s.dialogs().front()->prompt, tournament::kKeptForLater);
+}
+
 TEST(Outbox, ARefusedScoreIsDroppedAndTold)
 {
     CannedServer refusing(400, "Invalid score");
