@@ -6,14 +6,18 @@
 
 namespace {
 
-// Bit 1: a hidden character; bit 2: a letter or digit.
+// Bit 1: a hidden character; bit 2: a letter or digit. The macro doubles every backslash
+// it finds, so the classes' backslashes are made in JavaScript.
+// clang-format off
 EM_JS(int, jetfall_classify_text, (const char* textPtr), {
     const text = UTF8ToString(textPtr);
+    const classes = (names) => new RegExp("[" + names.map((n) => String.fromCharCode(92) + "p{" + n + "}").join("") + "]", "u");
     let bits = 0;
-    if (/[\p{Cc}\p{Cf}\p{Cn}\p{Cs}\p{Co}]/u.test(text)) bits |= 1;
-    if (/[\p{L}\p{N}]/u.test(text)) bits |= 2;
+    if (classes(["Cc", "Cf", "Cn", "Cs", "Co"]).test(text)) bits |= 1;
+    if (classes(["L", "N"]).test(text)) bits |= 2;
     return bits;
 });
+// clang-format on
 
 }  // namespace
 
