@@ -1,5 +1,6 @@
 #include "tournament/turnirbutton.hpp"
 
+#include "core/outlined_text.hpp"
 #include "core/saves.hpp"
 #include "platform/dialogs/overlay.hpp"
 #include "platform/text/unicode.hpp"
@@ -169,6 +170,16 @@ void turnirbutton::registered()
     p.registr = 0;
     core::emailSave(p, store());
     goTo(kTournamentMenu);
+}
+
+void turnirbutton::draw(rt::Canvas& c)
+{
+    drawSelf(c);
+    if (claim_ == 0) return;
+    c.setFont("font5");
+    c.setHAlign(rt::HAlign::Center);
+    c.setVAlign(rt::VAlign::Middle);
+    core::draw_text_ol1(c, viewX(), viewY(), "Проверяем ник...", core::kWhite, core::kBlack);
 }
 
 void turnirbutton::httpReply(const rt::HttpReply& reply)

@@ -14,6 +14,8 @@ public:
     void leave() override;
     void dialogReply(const rt::DialogReply& reply) override;
     void httpReply(const rt::HttpReply& reply) override;
+    // While the server is asked about the nickname, a line says so over the screen.
+    void draw(rt::Canvas& canvas) override;
 
 private:
     void nicknameAnswered(const rt::DialogReply& reply);
