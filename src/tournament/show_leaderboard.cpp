@@ -12,8 +12,18 @@ namespace tournament {
 namespace {
 
 constexpr int kOk = 200;
-// Inside the outlined text's wrapping width, so a row never breaks onto the next.
+// Inside the outlined text's wrapping width, so a row never breaks onto the next; a
+// verified row keeps room for its tick.
 constexpr double kRowWidth = 470;
+constexpr const char* kTick = "✓";
+constexpr double kTickGap = 8;
+
+// The server marks a score it has confirmed by a tick at the end of the entry's third
+// field (after the date).
+bool verified(std::string_view third)
+{
+    return third.ends_with(kTick);
+}
 
 }  // namespace
 
@@ -69,10 +79,13 @@ void show_leaderboard::makeRows()
     for (std::size_t i = 0; i + 2 < pieces_.size(); i += 3) {
         const std::size_t number = rows_.size() + 1;
         const std::string head = std::to_string(number) + ". ", tail = " - " + pieces_[i + 1];
-        // The name gives way, never the points.
-        const double room = kRowWidth - lineWidth(metrics, "font4", head) - lineWidth(metrics, "font4", tail);
         Row row;
+        row.verified = verified(pieces_[i + 2]);
+        const double tick = row.verified ? kTickGap + lineWidth(metrics, "font4", kTick) : 0;
+        // The name gives way, never the points.
+        const double room = kRowWidth - tick - lineWidth(metrics, "font4", head) - lineWidth(metrics, "font4", tail);
         row.text = head + fitLine(metrics, "font4", pieces_[i], std::max(room, 0.0)) + tail;
+        row.tickX = kLeft + lineWidth(metrics, "font4", row.text) + kTickGap;
         row.own = rank_ > 0 ? static_cast<long>(number) == rank_ && pieces_[i] == me : pieces_[i] == me;
         rows_.push_back(std::move(row));
     }
@@ -127,7 +140,9 @@ void show_leaderboard::draw(rt::Canvas& c)
         for (std::size_t k = first; k < rows_.size(); ++k) {
             const double y = kTop + kStep * static_cast<double>(k) - sdvig;
             if (y - kStep / 2 > kPanelBottom) break;
-            core::draw_text_ol1(c, kLeft, y, rows_[k].text, rows_[k].own ? core::kYellow : core::kWhite, core::kBlack);
+            const Row& row = rows_[k];
+            core::draw_text_ol1(c, kLeft, y, row.text, row.own ? core::kYellow : core::kWhite, core::kBlack);
+            if (row.verified) core::draw_text_ol1(c, row.tickX, y, kTick, core::kGreen, core::kBlack);
         }
         c.unclip();
     }

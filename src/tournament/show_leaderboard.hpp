@@ -29,10 +29,13 @@ public:
     static constexpr double kPanelLeft = 38, kPanelRight = 562, kPanelTop = 187, kPanelBottom = 810;
     static constexpr double kPlaceY = 848;
 
-    // The rows as drawn, and which one is the player's.
+    // The rows as drawn, which one is the player's, and which scores the server has
+    // confirmed by playing their runs again (a tick after the points).
     struct Row {
         std::string text;
         bool own = false;
+        bool verified = false;
+        double tickX = 0;  // where the tick stands, just after the points
     };
     const std::vector<Row>& rows() const { return rows_; }
     const std::string& place() const { return place_; }
