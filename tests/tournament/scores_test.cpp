@@ -220,14 +220,14 @@ TEST(Leaderboard, AVerifiedScoreHasATickAfterItsPoints)
     CannedServer canned(200, "Ann|120|2026-12-24 ✓|Bob|99|2026-12-24|");
     const auto run = playOn({"--score-server", canned.url()}, "roomturmenu", {"obuchenie=1"}, "wait 1\nawait\ndraws\n");
     std::vector<double> ticks;
-    double annRight = 0;
+    double annX = 0;
     for (const auto& d : run.draws().back()["draws"]) {
         if (d["type"] == "text" && d["text"] == "✓" && d["colour"] == 65280) ticks.push_back(d["y"]);
-        if (d["type"] == "text" && d["text"] == "1. Ann - 120" && d["colour"] != 0) annRight = d["x"];
+        if (d["type"] == "text" && d["text"] == "1. Ann - 120" && d["colour"] != 0) annX = d["x"];
     }
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0], 200);
-    EXPECT_EQ(annRight, 55);
+    EXPECT_EQ(annX, 55);
     EXPECT_EQ(menuBoard({"--score-server", canned.url()}), (std::vector<std::string>{"1. Ann - 120", "2. Bob - 99"}));
 }
 
