@@ -41,13 +41,13 @@ void play_button::draw(rt::Canvas& c)
     drawSelf(c);
     if (hintLeft_ == 0 || g().lvl != 0) return;
     // It pulses twice a second on the plate where the chosen planet's name would stand,
-    // in the plate's own font and colour.
+    // in the plate's own font and colour, on one line.
     const int phase = hintLeft_ % 30;
     c.setFont("font01");
     c.setHAlign(rt::HAlign::Center);
     c.setVAlign(rt::VAlign::Middle);
     c.setAlpha(0.45 + 0.55 * (phase < 15 ? phase : 30 - phase) / 15.0);
-    core::draw_text_ol(c, kPlanetPlate.x, kPlanetPlate.y, kChooseHint, core::kCounterColour, core::kBlack);
+    core::draw_text_ol1(c, kPlanetPlate.x, kPlanetPlate.y, kChooseHint, core::kCounterColour, core::kBlack);
 }
 
 void play_button::fields(rt::FieldVisitor& v)
