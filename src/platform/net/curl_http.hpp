@@ -14,7 +14,7 @@ namespace rt {
 
 struct CurlOptions {
     // A PEM file of the authorities to trust instead of the system's.
-    std::optional<std::filesystem::path> caFile;
+    std::optional<std::filesystem::path> caFile{};
     // A request with no complete reply by then fails.
     std::chrono::milliseconds timeout{10000};
     // Without caFile, the authority trusted for a server on this machine only (localhost,
