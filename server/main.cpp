@@ -143,12 +143,16 @@ int main(int argc, char* argv[])
 {
     const auto parsed = parse_options(argc, argv);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "jetfall-scores: %s\n\n%s", error->c_str(), usage().c_str());
+        std::fprintf(stderr, "jetfall-scores: %s\nTry 'jetfall-scores --help' for more information.\n", error->c_str());
         return 2;
     }
     const Options& options = std::get<Options>(parsed);
     if (options.help) {
         std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(version_text().c_str(), stdout);
         return 0;
     }
     // The stop signals go to the stopper thread only; a peer that hangs up

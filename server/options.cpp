@@ -1,5 +1,6 @@
 #include "options.hpp"
 
+#include "jetfall_build_id.hpp"
 #include "service.hpp"
 
 #include <charconv>
@@ -92,7 +93,8 @@ connection closed):
   --max-header-fields N   header fields, 431 beyond (default 64).
   --max-body BYTES        request body, by Content-Length or chunked, 413 as soon as
                           it is known to be longer (default 1024).
-  --help                  show this text.
+  --help, -h              show this text.
+  --version               show the version and the build's commit.
 
 HTTP/1.1 with keep-alive and pipelining (answers in order). No ranges, no
 multipart answers; a request with both Content-Length and Transfer-Encoding,
@@ -103,6 +105,11 @@ Refusals: 400 malformed or invalid values, 403 nickname owned by another
 e-mail address, 429 too many uploads, 503 "Connection error" when the
 database fails. SIGINT or SIGTERM stops the server after the current requests.
 )";
+}
+
+std::string version_text()
+{
+    return "jetfall-scores " JETFALL_VERSION " (commit " JETFALL_COMMIT ")\n";
 }
 
 bool is_loopback(const std::string& host)
@@ -141,9 +148,17 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
             o.help = true;
             return o;
         }
-        if (i + 1 >= argc) return "missing value after " + std::string(arg);
-        const std::string_view value = argv[++i];
-        const auto bad = [&] { return "invalid value for " + std::string(arg) + ": " + std::string(value); };
+        if (arg == "--version") {
+            o.version = true;
+            return o;
+        }
+        // An option there is none of is named as such, with or without a value after it.
+        const bool missing = i + 1 >= argc;
+        const std::string_view value = missing ? std::string_view() : std::string_view(argv[++i]);
+        const auto bad = [&] {
+            if (missing) return "missing value after " + std::string(arg);
+            return "invalid value for " + std::string(arg) + ": " + std::string(value);
+        };
         if (arg == "--listen") {
             if (!(listen = split_listen(value, o))) return bad();
         } else if (arg == "--db") {
@@ -182,6 +197,7 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
         } else {
             return "unknown option " + std::string(arg);
         }
+        if (missing) return bad();
     }
     if (!listen) return std::string("--listen HOST:PORT is required");
     if (o.db_path.empty() == o.postgres.empty()) return std::string("give one of --db PATH or --postgres CONNINFO");

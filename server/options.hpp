@@ -28,6 +28,7 @@ struct Options {
     HttpLimits limits;
     std::string web_dir;
     bool help = false;
+    bool version = false;
 
     bool tls() const { return !tls_cert.empty(); }
 };
@@ -36,6 +37,8 @@ struct Options {
 std::variant<Options, std::string> parse_options(int argc, const char* const argv[]);
 
 std::string usage();
+// "jetfall-scores VERSION (commit C)", a line.
+std::string version_text();
 
 // 127.0.0.0/8, ::1 or "localhost": the only places plain HTTP is served on.
 bool is_loopback(const std::string& host);

@@ -12,6 +12,7 @@ namespace app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> saveDir;
     std::optional<std::string> start;
@@ -22,9 +23,14 @@ struct Options {
     bool uncapped = false;         // the window without vsync or pacing, for measuring
     std::string scoreServer;                       // the score server's base address
     std::optional<std::filesystem::path> scoreCa;  // the authority to trust for it
+    // The authority of the score server's package on this machine, trusted for a
+    // loopback server only; found beside the program as the looks are.
+    std::optional<std::filesystem::path> loopbackCa;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
 extern const char* const kUsage;
+// "jetfall VERSION (commit C)", a line.
+std::string versionText();
 
 }  // namespace app

@@ -252,7 +252,7 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
     store.reportTo(&err);
     rt::RecordedAudio audio;
     rt::SimulatedVideo video(options.adsAvailable, 0);
-    rt::CurlHttp http({options.scoreCa});
+    rt::CurlHttp http({.caFile = options.scoreCa, .loopbackCaFile = options.loopbackCa});
     // Texts that must fit a width are measured as the window measures them.
     std::unique_ptr<rt::sdl::TtfFonts> metrics;
     if (rt::sdl::initHeadless(&error)) metrics = rt::sdl::TtfFonts::open(fontSpecs(), &error);

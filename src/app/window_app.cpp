@@ -115,7 +115,7 @@ int runWindow(const Options& options)
 
     rt::SimulatedVideo video(options.adsAvailable, kVideoSeconds);
     rt::IniStore store(saveFolder(options));
-    rt::CurlHttp http({options.scoreCa});
+    rt::CurlHttp http({.caFile = options.scoreCa, .loopbackCaFile = options.loopbackCa});
     rt::OverlayDialogs dialogs(dialogStyle(), fonts.get());
     rt::Services services;
     services.looks = &*looks;

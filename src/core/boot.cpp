@@ -36,6 +36,8 @@ void controller4::frame()
 void loadingbig::create()
 {
     depth = -8;
+    // The screen under it cannot be seen, so it cannot be touched either.
+    coversTouches = true;
     setLook(g().zast == 1 ? "zastavka" : "loadingbigspr");
     // The splash picture goes on where the splash left it.
     if (g().zast == 1) frameIndex = 1;

@@ -19,7 +19,10 @@ struct Range {
     bool holds(double v) const;
 };
 inline constexpr Range kRatingRange{0, 5, true};         // stepen1 .. stepen16
-inline constexpr Range kCountRange{0, DBL_MAX, false};   // kolvokriptonit, bonus1 .. bonus3
+// Kryptonite and bonus counts are whole, and a billion is beyond any play: a larger or
+// fractional stored count was never written by the game and would not fit the screens.
+inline constexpr double kMostCount = 1e9;
+inline constexpr Range kCountRange{0, kMostCount, true};  // kolvokriptonit, bonus1 .. bonus3
 inline constexpr Range kFlagRange{0, 1, true};           // registr, muz, zvuk, obuchenie, dostup1
 inline constexpr Range kColourRange{1, 7, true};         // colorvsp, a row of the flash colours
 inline constexpr Range kAttemptRange{1, DBL_MAX, true};  // popitka

@@ -1,6 +1,8 @@
 #include "shop/gorulet.hpp"
 
+#include "core/outlined_text.hpp"
 #include "shop/objRuletka.hpp"
+#include "shop/roulette_layout.hpp"
 
 namespace shop {
 
@@ -24,6 +26,20 @@ void gorulet::frame()
 {
     krut = g().oborot > 0 ? 0 : 1;
     showState();
+    if (hintLeft_ > 0 && g().kruti == 0) --hintLeft_;
+    if (g().kruti != 0) hintLeft_ = 0;
+}
+
+void gorulet::draw(rt::Canvas& c)
+{
+    drawSelf(c);
+    if (hintLeft_ == 0) return;
+    // It pulses twice a second, in the font and colour of the prize line.
+    const int phase = hintLeft_ % 30;
+    c.setHAlign(rt::HAlign::Center);
+    c.setVAlign(rt::VAlign::Middle);
+    c.setAlpha(0.45 + 0.55 * (phase < 15 ? phase : 30 - phase) / 15.0);
+    core::draw_text_ol111(c, kWheelX, kHintY, kBuyHint, core::kCounterColour, core::kBlack);
 }
 
 void gorulet::press()
@@ -35,6 +51,7 @@ void gorulet::press()
 void gorulet::release()
 {
     core::Profile& p = g();
+    if (p.kruti == 0 && krut == 1) hintLeft_ = kHintFrames;
     if (p.kruti != 1 || krut != 1) return;
     p.kruti = 0;
     p.rulpop = 0;

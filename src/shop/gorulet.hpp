@@ -1,6 +1,6 @@
 // The spin button on the wheel's hub: lit once a spin has been bought, it starts the
 // spin on any release over it while the wheel is at rest, with one of the twelve prizes
-// picked at random.
+// picked at random. Before a spin is bought a release on it only says how to get one.
 #pragma once
 #include "core/game_entity.hpp"
 
@@ -16,8 +16,16 @@ public:
 
     double krut = 0;  // 1 while the wheel is at rest
 
+    // The hint of a release on the hub before a spin is bought, over the wheel.
+    static constexpr const char* kBuyHint = "Сначала посмотрите видео";
+    static constexpr int kHintFrames = 120;
+    static constexpr double kHintY = 230;
+
 private:
     void showState();
+    void draw(rt::Canvas& c) override;
+
+    int hintLeft_ = 0;  // frames the hint still shows
 };
 
 }  // namespace shop

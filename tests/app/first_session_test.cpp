@@ -35,8 +35,9 @@ std::string numberText(double v)
 TEST(FirstSession, FromANewProfileThroughTheTutorialAndLevelOneBackToTheMenu)
 {
     const auto dir = testsupport::freshDir();
-    // Boot to the menu, and play, which leads a new player into the tutorial.
-    std::string s = "wait 152\ndump\ntap 105 1085\nwait 1\ndump\n";
+    // Boot to the menu, wait for its loading cover to go, and play, which leads a new
+    // player into the tutorial.
+    std::string s = "wait 192\ndump\ntap 105 1085\nwait 1\ndump\n";
     // The tutorial as a player walks it: the next buttons, the first jet, the asteroid,
     // the side press, the shield, then up to the ship and its last next button.
     s += std::string(tutorialtest::kToStep5) + tutorialtest::kToStep65;

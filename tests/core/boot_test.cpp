@@ -156,7 +156,13 @@ TEST(Boot, StoredValuesOutsideTheirRangeReadAsTheDefault)
         {"kryptonite just below zero", "[kriptonit]\nkript=-1\n", {{"kolvokriptonit", 5000}}},
         {"bonus counts below zero and a big one",
          "[bonus1]\nbonus1=-2\nbonus2=-0.5\nbonus3=1e300\n",
-         {{"bonus1", 3}, {"bonus2", 4}, {"bonus3", 1e300}}},
+         {{"bonus1", 3}, {"bonus2", 4}, {"bonus3", 5}}},
+        // Counts are whole and at most a billion, more than any play reaches.
+        {"kryptonite beyond any play", "[kriptonit]\nkript=1e308\n", {{"kolvokriptonit", 5000}}},
+        {"kryptonite at the most and just past it", "[kriptonit]\nkript=1000000001\n[bonus1]\nbonus1=1000000000\n",
+         {{"kolvokriptonit", 5000}, {"bonus1", 1e9}}},
+        {"fractional counts", "[kriptonit]\nkript=12.5\n[bonus1]\nbonus1=4294967296.5\nbonus2=2.5\nbonus3=7\n",
+         {{"kolvokriptonit", 5000}, {"bonus1", 3}, {"bonus2", 4}, {"bonus3", 7}}},
         {"flags that are neither 0 nor 1",
          "[registr1]\nregistr1=2\n[zvuk]\nmuz=-1\nzvuk=0.5\n[obuch]\nobuch=2\n[dostup1]\ndostup1=-1\n",
          {{"registr", 1}, {"muz", 1}, {"zvuk", 1}, {"obuchenie", 0}, {"dostup1", 0}}},
@@ -234,3 +240,29 @@ TEST(Boot, TheSplashReadsStarsOnceAndTakesItsValuesEveryFrame)
 }
 
 }  // namespace
+
+// The menu's big cover hides its buttons for 40 frames; no press or release reaches them
+// meanwhile, not even one that ends after the cover, and the first frame after it the
+// settings button works.
+TEST(Boot, TheLoadingCoverTakesEveryTouchWhileItStands)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* room;
+    };
+    const Case cases[] = {
+        {"a tap in frame 5", "wait 4\ntap 495 925\nwait 2\ndump\n", "menu"},
+        {"a tap in the cover's last frames", "wait 38\ntap 495 925\nwait 2\ndump\n", "menu"},
+        {"a press under the cover, released after it", "wait 20\npress 495 925\nwait 40\nrelease 495 925\nwait 2\ndump\n",
+         "menu"},
+        {"a press on the cover, moved and released on the button after it",
+         "wait 20\npress 300 600\nwait 30\nmove 495 925\nwait 1\nrelease 495 925\nwait 2\ndump\n", "menu"},
+        {"a tap once the cover has gone", "wait 40\ntap 495 925\nwait 2\ndump\n", "roomsetting"},
+    };
+    for (const Case& c : cases) {
+        const auto run = play({"--start", "menu", "--save-dir", freshDir().string()}, c.script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.dumps().at(0)["room"], c.room) << c.name;
+    }
+}

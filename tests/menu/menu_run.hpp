@@ -23,7 +23,9 @@ struct Menu {
         std::vector<std::string> args = {"--start",    "menu",
                                          "--seed",     std::to_string(seed),
                                          "--save-dir", saveDir.empty() ? testsupport::freshDir().string() : saveDir};
-        return testsupport::playScreen(args, sets, {}, script);
+        // The map as the player can touch it: without the loading cover of its entry,
+        // which takes no touch while it stands.
+        return testsupport::playScreen(args, sets, {}, "remove loadingbig\n" + script);
     }
 };
 

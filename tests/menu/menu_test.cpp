@@ -501,3 +501,30 @@ TEST(MenuBack, BackTakesTheWayBackOfTheResultScreenAndTheGameOverButNotOfAFlight
 }
 
 }  // namespace
+
+// Play with no planet chosen goes nowhere, as before, but says why on the empty planet
+// plate for two seconds; with a planet chosen it starts the level and says nothing.
+TEST(MenuButtons, PlayWithNoPlanetChosenAsksForOneOnThePlanetPlate)
+{
+    const auto hint = [](const json& draws) {
+        int copies = 0;
+        for (const auto& t : textsOf(draws))
+            if (t["text"] == "Выберите планету" && t["font"] == "font01") ++copies;
+        return copies;
+    };
+    const auto run = menu({"obuchenie=1", "dostup1=1"})
+                         .play("wait 2\ndraws\ntap 105 1085\nwait 1\ndump\ndraws\nwait 118\ndraws\nwait 1\ndraws\n"
+                               "tap 100 340\nwait 1\ntap 105 1085\nwait 1\ndump\ndraws\n");
+    ASSERT_EQ(run.dumps().size(), 2u);
+    EXPECT_EQ(run.dumps()[0]["room"], "menu");
+    EXPECT_EQ(run.dumps()[0]["globals"]["lvl"], 0);
+    const auto& draws = run.draws();
+    ASSERT_EQ(draws.size(), 5u);
+    EXPECT_EQ(hint(draws[0]), 0);
+    EXPECT_EQ(hint(draws[1]), 5) << "four outline copies and the text, from the frame of the release";
+    EXPECT_TRUE(hasText(textsOf(draws[1]), "Выберите планету", 235, 182));
+    EXPECT_EQ(hint(draws[2]), 5) << "the 120th frame";
+    EXPECT_EQ(hint(draws[3]), 0);
+    EXPECT_EQ(run.dumps()[1]["room"], "room0");
+    EXPECT_EQ(hint(draws[4]), 0);
+}

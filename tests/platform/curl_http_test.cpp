@@ -50,6 +50,56 @@ TEST(CurlHttp, AnUntrustedCertificateIsAFailure)
     EXPECT_EQ(replies[0].text, "");
 }
 
+// The score server package's authority, given for loopback servers, makes the local
+// server trusted; it never stands in for the file given as the one to trust.
+TEST(CurlHttp, TheLoopbackAuthorityIsTrustedForAServerOnThisMachine)
+{
+    testsupport::ScoreServer server;
+    const std::string localhost = "https://localhost:" + server.url().substr(server.url().rfind(':') + 1);
+    rt::CurlHttp trusted({.loopbackCaFile = server.ca()});
+    trusted.get(server.url() + "getscore.php");
+    trusted.get(localhost + "getscore.php");
+    for (const auto& r : settleAll(trusted)) EXPECT_EQ(r.status, 200);
+
+    rt::CurlHttp missing({.loopbackCaFile = server.ca() + ".gone"});
+    rt::CurlHttp overridden({.caFile = "/etc/ssl/certs/ca-certificates.crt", .loopbackCaFile = server.ca()});
+    for (rt::CurlHttp* http : {&missing, &overridden}) {
+        http->get(server.url() + "getscore.php");
+        const auto replies = settleAll(*http);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_LT(replies[0].status, 0);
+    }
+}
+
+// Only a host that is this machine by its own name or number is loopback: nothing that a
+// resolver, a user part or a longer name could lead elsewhere.
+TEST(CurlHttp, LoopbackAddressesAreTheMachinesOwnByNameOrNumber)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://localhost:8443/", true},
+        {"https://LocalHost/getscore.php", true},
+        {"https://127.0.0.1:8443/", true},
+        {"https://127.255.3.4/", true},
+        {"http://[::1]:8080/x", true},
+        {"https://localhost", true},
+        {"https://localhost.example.org/", false},
+        {"https://localhost@example.org/", false},
+        {"https://example.org@localhost/", false},
+        {"https://127.0.0.1.example.org/", false},
+        {"https://example.org/?localhost", false},
+        {"https://example.org#localhost", false},
+        {"https://128.0.0.1/", false},
+        {"https://[::2]/", false},
+        {"https://[::ffff:127.0.0.1]/", false},
+        {"https://2130706433/", false},
+        {"https://0x7f000001/", false},
+        {"https://127.1/", false},
+        {"localhost:8443", false},
+        {"https:///", false},
+    };
+    for (const auto& [url, loopback] : cases) EXPECT_EQ(rt::isLoopbackUrl(url), loopback) << url;
+}
+
 TEST(CurlHttp, NoServerAndASilentOneAreFailures)
 {
     testsupport::CannedServer silent(200, "", true);

@@ -370,3 +370,31 @@ TEST(RouletteButton, FromTheMenuASpinAndBackWithTheButtonGone)
 }
 
 }  // namespace
+
+// The hub before a spin is bought turns nothing, as before, and says over the wheel for
+// two seconds how a spin is had; once one is bought it spins without a word.
+TEST(Roulette, TheHubBeforeASpinIsBoughtSaysHowToGetOne)
+{
+    const auto hint = [](const json& draws) {
+        int copies = 0;
+        for (const auto& d : draws["draws"])
+            if (d["type"] == "text" && d["text"] == "Сначала посмотрите видео" && d["font"] == "font011") ++copies;
+        return copies;
+    };
+    const auto run = roulette({"rulpop=5"}).play("wait 1\n" + click(kHubX, kHubY) + "dump\ndraws\nwait 118\ndraws\n" +
+                                                 "wait 1\ndraws\n" + click(kHubX, kHubY) + "draws\n" + kBuyAndSpin +
+                                                 "dump\ndraws\n");
+    const auto& d = run.dumps();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0]["globals"]["kruti"], 0);
+    EXPECT_EQ(d[0]["globals"]["oborot"], 0);
+    EXPECT_EQ(d[0]["globals"]["rulpop"], 5);
+    const auto& draws = run.draws();
+    ASSERT_EQ(draws.size(), 5u);
+    EXPECT_EQ(hint(draws[0]), 5) << "four outline copies and the text";
+    EXPECT_EQ(hint(draws[1]), 5) << "the 120th frame";
+    EXPECT_EQ(hint(draws[2]), 0);
+    EXPECT_EQ(hint(draws[3]), 5) << "a second release asks again";
+    EXPECT_GT(num(d[1]["globals"]["oborot"]), 0) << "the bought spin turns the wheel";
+    EXPECT_EQ(hint(draws[4]), 0);
+}

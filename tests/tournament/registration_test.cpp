@@ -224,7 +224,8 @@ TEST(Registration, TheGalaxyMenusTournamentButtonRegistersOrGoesIn)
         auto run =
             testsupport::play({"--start", "menu", "--save-dir", testsupport::freshDir().string(), "--score-server",
                                "http://127.0.0.1:1/", "--set", "obuchenie=1", "--set", "dostup1=1", "--set", registr},
-                              "wait 5\ntap 495 1085\nwait 1\ndump\n");
+                              // Past the menu's loading cover, which takes no touch.
+                              "wait 41\ntap 495 1085\nwait 1\ndump\n");
         EXPECT_EQ(run.status, 0) << run.err;
         return run;
     };

@@ -19,8 +19,8 @@ testsupport::Run launch(const std::filesystem::path& dir, const std::string& scr
     return run;
 }
 
-// The splash, the counter load and the menu's first frame.
-constexpr const char* kToMenu = "wait 152\n";
+// The splash, the counter load and the menu's first frames: through the boot to the menu, and past its loading cover, which takes no touch.
+constexpr const char* kToMenu = "wait 192\n";
 constexpr const char* kTapPlay = "tap 105 1085\nwait 1\n";
 constexpr const char* kTapPlanet1 = "tap 100 340\nwait 1\n";
 

@@ -1,6 +1,7 @@
 // Each tutorial step's text, wrapped with the game's own fonts, lies inside the calm
-// panel its step picture draws for it, clear of the panel's border: a text that runs
-// over the border or out of the panel is hard to read over the flight.
+// panel its step picture draws for it, clear of the panel's border, and the step's next
+// button stands clear of the text: a text that runs over the border or out of the
+// panel, or under the button, is hard to read over the flight.
 #include "app/fonts.hpp"
 #include "platform/draw/text_layout.hpp"
 #include "support/look_shapes.hpp"
@@ -95,5 +96,15 @@ TEST(TutorialPanels, EveryStepsTextStandsInsideItsPanelClearOfTheBorder)
         EXPECT_LE(block.bottom, panel.bottom - kClear) << call.text;
         EXPECT_GE(block.left, panel.left + kClear) << call.text;
         EXPECT_LE(block.right, panel.right - kClear) << call.text;
+
+        // The next button's whole box (its look is 220 x 100, centred), where the steps
+        // that have one draw it.
+        for (const json& d : draws) {
+            if (d["type"] != "sprite" || !d.value("look", "").starts_with("sprdalee")) continue;
+            const double bx = num(d["x"]) - dx, by = num(d["y"]) - dy;
+            const bool apart = bx + 110 + kClear <= block.left || bx - 110 - kClear >= block.right ||
+                               by + 50 + kClear <= block.top || by - 50 - kClear >= block.bottom;
+            EXPECT_TRUE(apart) << "the next button at (" << bx << ", " << by << ") covers " << call.text;
+        }
     }
 }

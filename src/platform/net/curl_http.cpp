@@ -1,9 +1,12 @@
 #include "platform/net/curl_http.hpp"
 
 #include <curl/curl.h>
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <string>
 #include <type_traits>
@@ -110,7 +113,13 @@ struct CurlHttp::Impl {
         lib->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         lib->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         lib->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (options.caFile) lib->easy_setopt(e, CURLOPT_CAINFO, options.caFile->c_str());
+        if (options.caFile) {
+            lib->easy_setopt(e, CURLOPT_CAINFO, options.caFile->c_str());
+        } else if (options.loopbackCaFile && isLoopbackUrl(address)) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(*options.loopbackCaFile, ec))
+                lib->easy_setopt(e, CURLOPT_CAINFO, options.loopbackCaFile->c_str());
+        }
         lib->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
         lib->easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
         lib->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -210,6 +219,29 @@ bool CurlHttp::settle(std::chrono::milliseconds limit)
         impl_->perform();
     }
     return true;
+}
+
+bool isLoopbackUrl(std::string_view url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view authority = url.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#\\"));
+    // A user part is where a host that is not this machine hides behind one that is.
+    if (authority.find('@') != std::string_view::npos) return false;
+    std::string host;
+    if (authority.starts_with('[')) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) return false;
+        host = std::string(authority.substr(1, close - 1));
+        in6_addr a{};
+        return inet_pton(AF_INET6, host.c_str(), &a) == 1 && IN6_IS_ADDR_LOOPBACK(&a);
+    }
+    host = std::string(authority.substr(0, authority.find(':')));
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host == "localhost") return true;
+    in_addr a{};
+    return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
 }  // namespace rt

@@ -8,15 +8,24 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace rt {
 
 struct CurlOptions {
     // A PEM file of the authorities to trust instead of the system's.
-    std::optional<std::filesystem::path> caFile;
+    std::optional<std::filesystem::path> caFile{};
     // A request with no complete reply by then fails.
     std::chrono::milliseconds timeout{10000};
+    // Without caFile, the authority trusted for a server on this machine only (localhost,
+    // 127.0.0.0/8, [::1]) when the file exists: the one the score server's package makes.
+    // Every other address is checked against the system's authorities alone.
+    std::optional<std::filesystem::path> loopbackCaFile{};
 };
+
+// Whether the address's host is this machine by its very name or number: "localhost",
+// an IPv4 literal in 127.0.0.0/8 or [::1]. Anything that needs a resolver to tell is not.
+bool isLoopbackUrl(std::string_view url);
 
 class CurlHttp final : public HttpClient {
 public:

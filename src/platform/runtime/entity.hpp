@@ -140,6 +140,9 @@ public:
     // contacts from. By default everything stands on layer 1 and takes every layer.
     std::uint8_t contactLayers = 1;
     std::uint8_t contactsWith = 0xFF;
+    // A cover over the whole screen (a loading picture): while one stands, presses and
+    // releases reach no entity and the touch state shows no finger, as under a dialog.
+    bool coversTouches = false;
     int number = 0;                // kind number, for entities made by number
 
 private:

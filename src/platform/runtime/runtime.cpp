@@ -25,6 +25,14 @@ const ScreenDef* Runtime::findScreen(std::string_view name) const
     return it == screens_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> Runtime::screenNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, screen] : screens_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool Runtime::start(std::string_view screen)
 {
     const ScreenDef* def = findScreen(screen);
@@ -49,12 +57,20 @@ void Runtime::step(const PointerInput& input)
     Room& r = *room_;
 
     PointerInput game = input;
-    if (services_.dialogs && services_.dialogs->holdsScreen()) {
+    const bool dialog = services_.dialogs && services_.dialogs->holdsScreen();
+    if (dialog) {
         services_.dialogs->pointer(input);
         pointerHeld_ = true;
     }
-    // A finger that was on a dialog stays the dialog's until it lifts.
-    if (pointerHeld_ && !input.down && !(services_.dialogs && services_.dialogs->holdsScreen())) pointerHeld_ = false;
+    const bool covered = std::any_of(r.entities_.begin(), r.entities_.end(),
+                                     [](const auto& e) { return e->coversTouches && !e->removed_; });
+    if (covered) {
+        if (input.down) pointerHeld_ = true;
+        // A finger that went down before the cover came lifts unseen as well.
+        wasDown_ = false;
+    }
+    // A finger that was on a dialog or a cover stays theirs until it lifts.
+    if (pointerHeld_ && !input.down && !dialog && !covered) pointerHeld_ = false;
     if (pointerHeld_) game = {false, touch_.viewX, touch_.viewY};
     touch_.pressed = game.down && !wasDown_;
     touch_.released = !game.down && wasDown_;

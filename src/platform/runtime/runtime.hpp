@@ -71,6 +71,7 @@ public:
     const KindRegistry& kinds() const { return kinds_; }
     void addScreen(ScreenDef screen);
     const ScreenDef* findScreen(std::string_view name) const;
+    std::vector<std::string> screenNames() const;  // in alphabetical order
 
     // Enters a screen at once (before the first frame, or from the runner).
     bool start(std::string_view screen);
