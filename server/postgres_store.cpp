@@ -1,9 +1,11 @@
 #include "postgres_store.hpp"
 
+#include "nickname.hpp"
 #include "score_rules.hpp"
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -27,6 +29,19 @@ constexpr const char* kSchemaSteps[] = {
         player text      NOT NULL,
         cents  bigint    NOT NULL,
         at     bigint    NOT NULL
+    );
+    )sql",
+    // Ownership keys (filled in by fill_name_keys), allowances, and claims
+    // without a score, whose best_cents is kNoScore.
+    R"sql(
+    ALTER TABLE players ADD COLUMN name_key text NOT NULL DEFAULT '';
+    CREATE INDEX players_by_key ON players (name_key);
+    CREATE INDEX players_by_seq ON players (best_seq);
+    CREATE TABLE player_allowances (
+        name_key text             NOT NULL PRIMARY KEY,
+        tokens   double precision NOT NULL,
+        at       double precision NOT NULL,
+        granted  boolean          NOT NULL
     );
     )sql",
 };
@@ -135,14 +150,30 @@ private:
         }
         const std::pair<const char*, const char*> statements[] = {
             {"find_player", "SELECT email_key, best_cents FROM players WHERE name = $1 FOR UPDATE"},
+            // Servers deciding at once about two look-alikes of a new nickname take turns.
+            {"lock_key", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"},
+            {"find_owner", "SELECT 1 FROM players WHERE name_key = $1 AND email_key <> $2 LIMIT 1"},
+            // One upload from the player's bucket ($1 key, $2 now, $3 burst, $4
+            // refill per second), atomically however many servers share it.
+            {"take_token",
+             "INSERT INTO player_allowances AS a (name_key, tokens, at, granted) VALUES ($1, $3::float8 - 1, $2, true) "
+             "ON CONFLICT (name_key) DO UPDATE SET "
+             "tokens = least($3, a.tokens + greatest(0, $2 - a.at) * $4) "
+             "- CASE WHEN least($3, a.tokens + greatest(0, $2 - a.at) * $4) >= 1 THEN 1 ELSE 0 END, "
+             "at = greatest(a.at, $2), "
+             "granted = least($3, a.tokens + greatest(0, $2 - a.at) * $4) >= 1 "
+             "RETURNING granted"},
             {"add_score", "INSERT INTO scores (player, cents, at) VALUES ($1, $2, $3) RETURNING id"},
             {"add_player",
-             "INSERT INTO players (name, email, email_key, best_cents, best_seq, best_at) "
-             "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (name) DO NOTHING"},
+             "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at) "
+             "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (name) DO NOTHING"},
             {"raise_best",
              "UPDATE players SET best_cents = $2, best_seq = $3, best_at = $4 WHERE name = $1 AND best_cents < $2"},
             {"top",
-             "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT $1"},
+             "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_cents >= 0 "
+             "ORDER BY best_cents DESC, best_seq LIMIT $1"},
+            {"bests_after",
+             "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_seq > $1 AND best_cents >= 0"},
             {"count", "SELECT count(*) FROM scores"},
         };
         for (const auto& [name, sql] : statements) {
@@ -185,6 +216,20 @@ private:
 
 namespace {
 
+// Rows from before ownership keys get theirs once, from their text as stored.
+bool fill_name_keys(PostgresStore::Connection& c, Result& r)
+{
+    if (!ok(r = c.exec("SELECT name FROM players"))) return false;
+    const Result names = std::move(r);
+    for (int i = 0; i < PQntuples(names.get()); ++i) {
+        const std::string name = PQgetvalue(names.get(), i, 0);
+        if (!ok(r = c.run("UPDATE players SET name_key = $2 WHERE name = $1", {name, nickname_key(name)}, false))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void migrate(PostgresStore::Connection& c)
 {
     const auto fail = [&](const Result& r) {
@@ -210,6 +255,7 @@ void migrate(PostgresStore::Connection& c)
     }
     for (int v = have + 1; v <= kSchemaVersion; ++v) {
         if (!ok(r = c.exec(kSchemaSteps[v - 1]))) fail(r);
+        if (v == 2 && !fill_name_keys(c, r)) fail(r);
         if (!ok(r = c.run("INSERT INTO schema_version (version) VALUES ($1::integer)", {std::to_string(v)}, false))) {
             fail(r);
         }
@@ -219,8 +265,9 @@ void migrate(PostgresStore::Connection& c)
 
 }  // namespace
 
-PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections)
-    : conninfo_(conninfo), timeout_(timeout)
+PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections,
+                             PlayerAllowance allowance)
+    : conninfo_(conninfo), allowance_(allowance), timeout_(timeout)
 {
     for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
         auto c = std::make_unique<Connection>(conninfo_, timeout_);
@@ -254,11 +301,31 @@ SubmitResult PostgresStore::submit(const Upload& upload)
             break;
         }
         const bool known = PQntuples(r.get()) == 1;
-        if (known && PQgetvalue(r.get(), 0, 0) != key) {
+        bool taken = known && PQgetvalue(r.get(), 0, 0) != key;
+        const std::int64_t best = known ? int_at(r, 0, 1) : kNoScore;
+        if (!known) {
+            if (!ok(r = c->run("lock_key", {upload.key})) || !ok(r = c->run("find_owner", {upload.key, key}))) {
+                if (failed()) continue;
+                break;
+            }
+            taken = PQntuples(r.get()) > 0;
+        }
+        if (taken) {
             c->rollback();
             return {Outcome::NameTaken, std::nullopt};
         }
-        const std::int64_t best = known ? int_at(r, 0, 1) : 0;
+        if (allowance_.per_minute > 0) {
+            if (!ok(r = c->run("take_token", {upload.key, std::to_string(upload.clock),
+                                              std::to_string(std::max(allowance_.burst, 1.0)),
+                                              std::to_string(allowance_.per_minute / 60.0)}))) {
+                if (failed()) continue;
+                break;
+            }
+            if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {
+                c->rollback();
+                return {Outcome::Limited, std::nullopt};
+            }
+        }
         if (!ok(r = c->run("add_score", {upload.player, cents, at}))) {
             if (failed()) continue;
             break;
@@ -267,7 +334,7 @@ SubmitResult PostgresStore::submit(const Upload& upload)
         const std::string seq_text = std::to_string(seq);
         const bool raises = !known || upload.cents > best;
         if (!known) {
-            r = c->run("add_player", {upload.player, upload.email, key, cents, seq_text, at});
+            r = c->run("add_player", {upload.player, upload.key, upload.email, key, cents, seq_text, at});
             if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
                 // Another server registered this nickname a moment ago: look again.
                 c->rollback();
@@ -287,11 +354,57 @@ SubmitResult PostgresStore::submit(const Upload& upload)
     return {};
 }
 
-std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
+Outcome PostgresStore::claim(const Claim& claim)
+{
+    const std::string key = email_key(claim.email);
+    Lease c(*this);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!c->ready()) break;
+        Result r;
+        const auto failed = [&] {
+            const bool retry = worth_retrying(r);
+            if (!retry)
+                std::fprintf(stderr, "jetfall-scores: storage failure: %s", r ? PQresultErrorMessage(r.get()) : "");
+            c->rollback();
+            return retry;
+        };
+        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {claim.player}))) {
+            if (failed()) continue;
+            break;
+        }
+        if (PQntuples(r.get()) == 1) {
+            const bool own = PQgetvalue(r.get(), 0, 0) == key;
+            c->rollback();
+            return own ? Outcome::Accepted : Outcome::NameTaken;
+        }
+        if (!ok(r = c->run("lock_key", {claim.key})) || !ok(r = c->run("find_owner", {claim.key, key}))) {
+            if (failed()) continue;
+            break;
+        }
+        if (PQntuples(r.get()) > 0) {
+            c->rollback();
+            return Outcome::NameTaken;
+        }
+        r = c->run("add_player", {claim.player, claim.key, claim.email, key, std::to_string(kNoScore), "0",
+                                  std::to_string(claim.at)});
+        if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
+            c->rollback();
+            continue;
+        }
+        if (!ok(r) || !ok(r = c->exec("COMMIT"))) {
+            if (failed()) continue;
+            break;
+        }
+        return Outcome::Accepted;
+    }
+    return Outcome::StorageFailed;
+}
+
+std::vector<BoardEntry> PostgresStore::entries(const char* statement, const std::string& param)
 {
     Lease c(*this);
     if (!c->ready()) throw StorageError("PostgreSQL: " + c->error());
-    const Result r = c->run("top", {std::to_string(limit)});
+    const Result r = c->run(statement, {param});
     if (!ok(r)) throw StorageError(std::string("PostgreSQL: ") + PQresultErrorMessage(r.get()));
     std::vector<BoardEntry> entries;
     entries.reserve(static_cast<std::size_t>(PQntuples(r.get())));
@@ -299,6 +412,16 @@ std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
         entries.push_back({PQgetvalue(r.get(), i, 0), int_at(r, i, 1), int_at(r, i, 2), int_at(r, i, 3)});
     }
     return entries;
+}
+
+std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
+{
+    return entries("top", std::to_string(limit));
+}
+
+std::vector<BoardEntry> PostgresStore::bests_after(std::int64_t seq)
+{
+    return entries("bests_after", std::to_string(seq));
 }
 
 std::int64_t PostgresStore::upload_count()

@@ -26,7 +26,8 @@ class ScoreServerTest : public ::testing::Test {
 protected:
     std::vector<std::string> args(std::vector<std::string> extra = {}) const
     {
-        std::vector<std::string> a{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--upload-rate", "0"};
+        std::vector<std::string> a{"--listen",      "127.0.0.1:0", "--db",          dir_ / "scores.db",
+                                   "--upload-rate", "0",           "--player-rate", "0"};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
