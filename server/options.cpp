@@ -124,7 +124,8 @@ neither has an empty body.
 
 Refusals: 400 malformed or invalid values, 403 nickname owned by another
 e-mail address, 429 too many uploads or claims, 503 "Connection error" when
-the database fails. No answer ever holds an e-mail address. SIGINT or SIGTERM stops the server after the current requests.
+the database fails. No answer ever holds an e-mail address. SIGINT or
+SIGTERM stops the server after the current requests.
 )";
 }
 

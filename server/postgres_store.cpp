@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace jetfall::scores {
 namespace {
@@ -216,14 +217,40 @@ private:
 
 namespace {
 
-// Rows from before ownership keys get theirs once, from their text as stored.
+// A text[] literal: each element quoted, with its quotes and backslashes escaped.
+std::string array_literal(const std::vector<std::string>& items)
+{
+    std::string out = "{";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (const char ch : item) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+// Rows from before ownership keys get theirs once, from their text as stored,
+// a few thousand rows to a statement.
 bool fill_name_keys(PostgresStore::Connection& c, Result& r)
 {
+    constexpr int kRowsAtOnce = 5000;
     if (!ok(r = c.exec("SELECT name FROM players"))) return false;
     const Result names = std::move(r);
-    for (int i = 0; i < PQntuples(names.get()); ++i) {
-        const std::string name = PQgetvalue(names.get(), i, 0);
-        if (!ok(r = c.run("UPDATE players SET name_key = $2 WHERE name = $1", {name, nickname_key(name)}, false))) {
+    const int rows = PQntuples(names.get());
+    for (int first = 0; first < rows; first += kRowsAtOnce) {
+        std::vector<std::string> batch;
+        std::vector<std::string> keys;
+        for (int i = first; i < std::min(rows, first + kRowsAtOnce); ++i) {
+            batch.emplace_back(PQgetvalue(names.get(), i, 0));
+            keys.push_back(nickname_key(batch.back()));
+        }
+        if (!ok(r = c.run("UPDATE players SET name_key = v.key FROM unnest($1::text[], $2::text[]) AS v(name, key) "
+                          "WHERE players.name = v.name",
+                          {array_literal(batch), array_literal(keys)}, false))) {
             return false;
         }
     }

@@ -32,17 +32,17 @@ constexpr const char* kSchemaSteps[] = {
     );
     )sql",
     // Ownership keys (filled in by fill_name_keys), allowances, and claims
-    // without a score, whose best_cents is kNoScore.
+    // without a score, whose best_cents is kNoScore. One server owns the
+    // file, so bests are read by their number only all at once, at start.
     R"sql(
     ALTER TABLE players ADD COLUMN name_key TEXT NOT NULL DEFAULT '';
     CREATE INDEX players_by_key ON players (name_key);
-    CREATE INDEX players_by_seq ON players (best_seq);
     CREATE TABLE player_allowances (
         name_key TEXT    NOT NULL PRIMARY KEY,
         tokens   REAL    NOT NULL,
         at       REAL    NOT NULL,
         granted  INTEGER NOT NULL
-    );
+    ) WITHOUT ROWID;
     )sql",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
@@ -115,17 +115,19 @@ std::string column_text(sqlite3_stmt* stmt, int column)
 // Rows from before ownership keys get theirs once, from their text as stored.
 void fill_name_keys(sqlite3* db)
 {
-    sqlite3_stmt* names = prepare(db, "SELECT name FROM players");
-    sqlite3_stmt* set = prepare(db, "UPDATE players SET name_key = ?2 WHERE name = ?1");
+    std::vector<std::string> names;
+    sqlite3_stmt* read = prepare(db, "SELECT name FROM players");
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(names)) == SQLITE_ROW) {
-        const std::string name = column_text(names, 0);
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) names.push_back(column_text(read, 0));
+    sqlite3_finalize(read);
+    if (rc != SQLITE_DONE) throw StorageError(error_of(db));
+    sqlite3_stmt* set = prepare(db, "UPDATE players SET name_key = ?2 WHERE name = ?1");
+    for (const std::string& name : names) {
         sqlite3_reset(set);
         bind_text(set, 1, name);
         bind_text(set, 2, nickname_key(name));
-        if (sqlite3_step(set) != SQLITE_DONE) break;
+        if ((rc = sqlite3_step(set)) != SQLITE_DONE) break;
     }
-    sqlite3_finalize(names);
     sqlite3_finalize(set);
     if (rc != SQLITE_DONE) throw StorageError(error_of(db));
 }

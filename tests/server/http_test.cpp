@@ -409,6 +409,11 @@ TEST(ScoreServerCommandLine, RefusesUnsafeOrIncompleteSetups)
     } cases[] = {
         {{"--help"}, 0, "--trusted-proxy"},
         {{"--help"}, 0, "--max-per-address"},
+        {{"--help"}, 0, "--player-rate"},
+        {{"--help"}, 0, "/claim.php?player=P&email=E"},
+        {{"--help"}, 0, "/rank.php?player=P"},
+        {{"--listen", "127.0.0.1:0", "--db", db, "--player-rate", "-1"}, 2, "--player-rate"},
+        {{"--listen", "127.0.0.1:0", "--db", db, "--claim-burst", "many"}, 2, "--claim-burst"},
         {{"--listen", "0.0.0.0:0", "--db", db}, 2, "loopback"},
         {{"--listen", "192.0.2.1:0", "--db", db}, 2, "loopback"},
         {{"--listen", "127.0.0.1:0"}, 2, "--db"},

@@ -245,10 +245,11 @@ constexpr std::string_view kFirstSchema = R"sql(
     CREATE INDEX players_by_rank ON players (best_cents DESC, best_seq);
     CREATE TABLE scores (id ID PRIMARY KEY, player TEXT NOT NULL, cents BIGINT NOT NULL, at BIGINT NOT NULL);
     INSERT INTO scores (player, cents, at) VALUES ('alice', 500, 1700000000), ('Аlice', 700, 1700000000),
-                                                  ('bob ', 100, 1700000000);
+                                                  ('bob ', 100, 1700000000), ('"Q\Z"', 50, 1700000000);
     INSERT INTO players VALUES ('alice', 'alice@x', 'alice@x', 500, 1, 1700000000),
                                ('Аlice', 'eve@x', 'eve@x', 700, 2, 1700000000),
-                               ('bob ', 'bob@x', 'bob@x', 100, 3, 1700000000);
+                               ('bob ', 'bob@x', 'bob@x', 100, 3, 1700000000),
+                               ('"Q\Z"', 'q@x', 'q@x', 50, 4, 1700000000);
     )sql";
 
 TEST_P(StoreTest, NicknamesStoredBeforeOwnershipKeysKeepTheirOwners)
@@ -259,6 +260,7 @@ TEST_P(StoreTest, NicknamesStoredBeforeOwnershipKeysKeepTheirOwners)
     auto store = open();
     EXPECT_EQ(scalar("SELECT max(version) FROM schema_version"), "2");
     EXPECT_EQ(scalar("SELECT count(*) FROM players WHERE name_key = 'alice'"), "2");
+    EXPECT_EQ(scalar("SELECT name_key FROM players WHERE name = '\"Q\\Z\"'"), nickname_key("\"Q\\Z\""));
     EXPECT_EQ(store->submit(up("alice", 600, "alice@x")).outcome, Outcome::Accepted);
     EXPECT_EQ(store->submit(up("Аlice", 800, "eve@x")).outcome, Outcome::Accepted)
         << "a look-alike stored exactly keeps its owner";
@@ -266,7 +268,7 @@ TEST_P(StoreTest, NicknamesStoredBeforeOwnershipKeysKeepTheirOwners)
     EXPECT_EQ(store->submit(up("bob", 1, "mallory@x")).outcome, Outcome::NameTaken)
         << "an old nickname's key comes from its normal form";
     using R = std::vector<std::pair<std::string, std::int64_t>>;
-    EXPECT_EQ(ranking(*store), (R{{"Аlice", 800}, {"alice", 600}, {"bob ", 100}}));
+    EXPECT_EQ(ranking(*store), (R{{"Аlice", 800}, {"alice", 600}, {"bob ", 100}, {"\"Q\\Z\"", 50}}));
 }
 
 std::string backend_name(const ::testing::TestParamInfo<Kind>& info)
