@@ -79,6 +79,14 @@ bool worth_retrying(const Result& r)
     return state == "40001" || state == "40P01" || state == "23505";
 }
 
+// A number as text that reads back as the same double.
+std::string real(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
 std::int64_t int_at(const Result& r, int row, int column)
 {
     return std::strtoll(PQgetvalue(r.get(), row, column), nullptr, 10);
@@ -154,16 +162,21 @@ private:
             // Servers deciding at once about two look-alikes of a new nickname take turns.
             {"lock_key", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"},
             {"find_owner", "SELECT 1 FROM players WHERE name_key = $1 AND email_key <> $2 LIMIT 1"},
-            // One upload from the player's bucket ($1 key, $2 now, $3 burst, $4
-            // refill per second), atomically however many servers share it.
-            {"take_token",
-             "INSERT INTO player_allowances AS a (name_key, tokens, at, granted) VALUES ($1, $3::float8 - 1, $2, true) "
+            // The upload stored only when the player's bucket holds one ($1
+            // player, $2 cents, $3 at, $4 key, $5 now, $6 burst, $7 refill per
+            // second), atomically however many servers share the bucket.
+            {"add_score_allowed",
+             "WITH t AS ("
+             "INSERT INTO player_allowances AS a (name_key, tokens, at, granted) VALUES ($4, $6::float8 - 1, $5, true) "
              "ON CONFLICT (name_key) DO UPDATE SET "
-             "tokens = least($3, a.tokens + greatest(0, $2 - a.at) * $4) "
-             "- CASE WHEN least($3, a.tokens + greatest(0, $2 - a.at) * $4) >= 1 THEN 1 ELSE 0 END, "
-             "at = greatest(a.at, $2), "
-             "granted = least($3, a.tokens + greatest(0, $2 - a.at) * $4) >= 1 "
-             "RETURNING granted"},
+             "tokens = least($6, a.tokens + greatest(0, $5 - a.at) * $7) "
+             "- CASE WHEN least($6, a.tokens + greatest(0, $5 - a.at) * $7) >= 1 THEN 1 ELSE 0 END, "
+             "at = greatest(a.at, $5), "
+             "granted = least($6, a.tokens + greatest(0, $5 - a.at) * $7) >= 1 "
+             "RETURNING granted), "
+             "s AS (INSERT INTO scores (player, cents, at) SELECT $1::text, $2::bigint, $3::bigint FROM t "
+             "WHERE t.granted RETURNING id) "
+             "SELECT s.id FROM t LEFT JOIN s ON true"},
             {"add_score", "INSERT INTO scores (player, cents, at) VALUES ($1, $2, $3) RETURNING id"},
             {"add_player",
              "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at) "
@@ -341,21 +354,18 @@ SubmitResult PostgresStore::submit(const Upload& upload)
             c->rollback();
             return {Outcome::NameTaken, std::nullopt};
         }
-        if (allowance_.per_minute > 0) {
-            if (!ok(r = c->run("take_token", {upload.key, std::to_string(upload.clock),
-                                              std::to_string(std::max(allowance_.burst, 1.0)),
-                                              std::to_string(allowance_.per_minute / 60.0)}))) {
-                if (failed()) continue;
-                break;
-            }
-            if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {
-                c->rollback();
-                return {Outcome::Limited, std::nullopt};
-            }
-        }
-        if (!ok(r = c->run("add_score", {upload.player, cents, at}))) {
+        r = allowance_.per_minute > 0
+                ? c->run("add_score_allowed",
+                         {upload.player, cents, at, upload.key, real(upload.clock),
+                          real(std::max(allowance_.burst, 1.0)), real(allowance_.per_minute / 60.0)})
+                : c->run("add_score", {upload.player, cents, at});
+        if (!ok(r)) {
             if (failed()) continue;
             break;
+        }
+        if (PQgetisnull(r.get(), 0, 0)) {
+            c->rollback();
+            return {Outcome::Limited, std::nullopt};
         }
         const std::int64_t seq = int_at(r, 0, 0);
         const std::string seq_text = std::to_string(seq);
