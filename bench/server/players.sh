@@ -5,8 +5,10 @@
 #    given), this server with the per-player allowance off, and with it on
 #    (kept in the database), on SQLite and on a throw-away PostgreSQL;
 #  - rank.php at 1,000, 100,000 and 1,000,000 stored players.
+# Each measurement is made ROUNDS times, the servers taking turns in each round,
+# so that a busy machine slows them alike; take the median of the rounds.
 # usage: bench/server/players.sh JETFALL_SCORES LOAD_GENERATOR [BEFORE]
-#   SERVER_CPUS (0,1), LOAD_CPUS (2,3), UPLOADS (50000), RANKS (20000)
+#   SERVER_CPUS (0,1), LOAD_CPUS (2,3), UPLOADS (50000), RANKS (20000), ROUNDS (3)
 set -eu
 [ $# -ge 2 ] || { echo "usage: $0 JETFALL_SCORES LOAD_GENERATOR [BEFORE]" >&2; exit 2; }
 bin=$1
@@ -17,6 +19,7 @@ server_cpus=${SERVER_CPUS:-0,1}
 load_cpus=${LOAD_CPUS:-2,3}
 uploads=${UPLOADS:-50000}
 ranks=${RANKS:-20000}
+rounds=${ROUNDS:-3}
 work=$(mktemp -d)
 chmod 755 "$work"
 pid=
@@ -76,22 +79,27 @@ upload_runs() {
 }
 
 echo "server on cores $server_cpus, load on cores $load_cpus; $uploads uploads a run, 64 connections"
-echo "== uploads, SQLite"
-[ -n "$before" ] && upload_runs "before (per-address limit only, off)" "$before" --db "$work/before.db"
-upload_runs "per-player limit off" "$bin" --db "$work/off.db" --player-rate 0
-upload_runs "per-player limit on (30/min, burst 10)" "$bin" --db "$work/on.db"
+for round in $(seq "$rounds"); do
+    echo "== uploads, SQLite, round $round"
+    rm -f "$work"/*.db*
+    [ -n "$before" ] && upload_runs "before (per-address limit only, off)" "$before" --db "$work/before.db"
+    upload_runs "per-player limit off" "$bin" --db "$work/off.db" --player-rate 0
+    upload_runs "per-player limit on (30/min, burst 10)" "$bin" --db "$work/on.db"
+done
 
 if [ -n "$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null)" ] && command -v psql >/dev/null; then
-    echo "== uploads, PostgreSQL (fsync off, on this machine)"
     sh "$here/../../tests/server/pg-fixture.sh" start "$pg_state"
     base=$(cat "$pg_state/conninfo")
     schema() {
         psql -q "$base" -c "CREATE SCHEMA $1" >/dev/null
         echo "$base options='-csearch_path=$1'"
     }
-    [ -n "$before" ] && upload_runs "before (per-address limit only, off)" "$before" --postgres "$(schema limit_before)"
-    upload_runs "per-player limit off" "$bin" --postgres "$(schema limit_off)" --player-rate 0
-    upload_runs "per-player limit on (30/min, burst 10)" "$bin" --postgres "$(schema limit_on)"
+    for round in $(seq "$rounds"); do
+        echo "== uploads, PostgreSQL (fsync off, on this machine), round $round"
+        [ -n "$before" ] && upload_runs "before (per-address limit only, off)" "$before" --postgres "$(schema before_$round)"
+        upload_runs "per-player limit off" "$bin" --postgres "$(schema off_$round)" --player-rate 0
+        upload_runs "per-player limit on (30/min, burst 10)" "$bin" --postgres "$(schema on_$round)"
+    done
 fi
 
 echo "== rank.php (8 connections, $ranks requests over random stored players)"
@@ -109,11 +117,13 @@ c.executemany(
     ((f"p{i}", f"p{i}", f"p{i}@bench", f"p{i}@bench", random.randrange(10**7), i + 1, 1766700000) for i in range(n)))
 c.commit()
 PY
-    t0=$(date +%s%N)
-    start_server "$bin" --db "$db"
-    t1=$(date +%s%N)
-    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-    run_load "$players players" rank 8 "$ranks" "$players"
-    echo "    started in $(( (t1 - t0) / 1000000 )) ms, $rss KiB resident"
-    stop_server
+    for round in $(seq "$rounds"); do
+        t0=$(date +%s%N)
+        start_server "$bin" --db "$db"
+        t1=$(date +%s%N)
+        rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+        run_load "$players players, round $round" rank 8 "$ranks" "$players"
+        echo "    started in $(( (t1 - t0) / 1000000 )) ms, $rss KiB resident"
+        stop_server
+    done
 done
