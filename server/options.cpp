@@ -42,13 +42,12 @@ std::string usage()
 The Jetfall tournament score server. It answers four requests:
   POST /sendscore.php?player=P&score=S&email=E   store a score (empty body)
   GET  /getscore.php                             the leaderboard as name|points|date|...
-  POST /claim.php?player=P&email=E               make a nickname the address's own before
-                                                 its first score (empty body): 200 "Nickname
-                                                 is yours" when it is free or already its own,
-                                                 403 when another address owns it or a
-                                                 look-alike of it
-  GET  /rank.php?player=P                        the player's place on the whole board as
-                                                 RANK|POINTS, 404 "No score" without one
+  POST /claim.php?player=P&email=E               claim a nickname before its first score
+                                                 (empty body): 200 "Nickname is yours" when
+                                                 free or already this address's, 403 when
+                                                 another address owns it or a look-alike
+  GET  /rank.php?player=P                        the player's place on the whole board,
+                                                 RANK|POINTS; 404 "No score" without one
 and, with --web DIR, the game's web build from DIR on the same origin.
 
 Nicknames are stored in Unicode's NFC with white space trimmed and each inner
