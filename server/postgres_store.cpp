@@ -158,9 +158,15 @@ private:
             return false;
         }
         const std::pair<const char*, const char*> statements[] = {
-            {"find_player", "SELECT email_key, best_cents FROM players WHERE name = $1 FOR UPDATE"},
-            // Servers deciding at once about two look-alikes of a new nickname take turns.
-            {"lock_key", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"},
+            // Every write of a nickname or of a look-alike first takes the lock
+            // of their key, so that servers deciding at once about one name take
+            // turns. The row is read before the lock is granted and may be stale:
+            // an owner never changes, a raise is checked again as it is written,
+            // and a nickname new a moment ago is caught when it is added.
+            {"find_player",
+             "SELECT pg_advisory_xact_lock(hashtextextended($2, 0)), p.email_key, p.best_cents "
+             "FROM (VALUES (1)) AS one LEFT JOIN players p ON p.name = $1"},
+            // Read after the lock, so it sees what the last holder committed.
             {"find_owner", "SELECT 1 FROM players WHERE name_key = $1 AND email_key <> $2 LIMIT 1"},
             // The upload stored only when the player's bucket holds one ($1
             // player, $2 cents, $3 at, $4 key, $5 now, $6 burst, $7 refill per
@@ -336,15 +342,15 @@ SubmitResult PostgresStore::submit(const Upload& upload)
             c->rollback();
             return retry;
         };
-        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {upload.player}))) {
+        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {upload.player, upload.key}))) {
             if (failed()) continue;
             break;
         }
-        const bool known = PQntuples(r.get()) == 1;
-        bool taken = known && PQgetvalue(r.get(), 0, 0) != key;
-        const std::int64_t best = known ? int_at(r, 0, 1) : kNoScore;
+        const bool known = !PQgetisnull(r.get(), 0, 1);
+        bool taken = known && PQgetvalue(r.get(), 0, 1) != key;
+        const std::int64_t best = known ? int_at(r, 0, 2) : kNoScore;
         if (!known) {
-            if (!ok(r = c->run("lock_key", {upload.key})) || !ok(r = c->run("find_owner", {upload.key, key}))) {
+            if (!ok(r = c->run("find_owner", {upload.key, key}))) {
                 if (failed()) continue;
                 break;
             }
@@ -369,7 +375,7 @@ SubmitResult PostgresStore::submit(const Upload& upload)
         }
         const std::int64_t seq = int_at(r, 0, 0);
         const std::string seq_text = std::to_string(seq);
-        const bool raises = !known || upload.cents > best;
+        bool raises = !known || upload.cents > best;
         if (!known) {
             r = c->run("add_player", {upload.player, upload.key, upload.email, key, cents, seq_text, at});
             if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
@@ -379,6 +385,7 @@ SubmitResult PostgresStore::submit(const Upload& upload)
             }
         } else if (raises) {
             r = c->run("raise_best", {upload.player, cents, seq_text, at});
+            raises = !ok(r) || std::strcmp(PQcmdTuples(r.get()), "1") == 0;
         }
         if ((raises && !ok(r)) || !ok(r = c->exec("COMMIT"))) {
             if (failed()) continue;
@@ -405,16 +412,16 @@ Outcome PostgresStore::claim(const Claim& claim)
             c->rollback();
             return retry;
         };
-        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {claim.player}))) {
+        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {claim.player, claim.key}))) {
             if (failed()) continue;
             break;
         }
-        if (PQntuples(r.get()) == 1) {
-            const bool own = PQgetvalue(r.get(), 0, 0) == key;
+        if (!PQgetisnull(r.get(), 0, 1)) {
+            const bool own = PQgetvalue(r.get(), 0, 1) == key;
             c->rollback();
             return own ? Outcome::Accepted : Outcome::NameTaken;
         }
-        if (!ok(r = c->run("lock_key", {claim.key})) || !ok(r = c->run("find_owner", {claim.key, key}))) {
+        if (!ok(r = c->run("find_owner", {claim.key, key}))) {
             if (failed()) continue;
             break;
         }

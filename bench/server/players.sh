@@ -8,7 +8,8 @@
 # Each measurement is made ROUNDS times, the servers taking turns in each round,
 # so that a busy machine slows them alike; take the median of the rounds.
 # usage: bench/server/players.sh JETFALL_SCORES LOAD_GENERATOR [BEFORE]
-#   SERVER_CPUS (0,1), LOAD_CPUS (2,3), UPLOADS (50000), RANKS (20000), ROUNDS (3)
+#   SERVER_CPUS (0,1), LOAD_CPUS (2,3), UPLOADS (50000), RANKS (20000), ROUNDS (3),
+#   STORES ("sqlite postgres"), RANK_PLAYERS ("1000 100000 1000000"; "" for none)
 set -eu
 [ $# -ge 2 ] || { echo "usage: $0 JETFALL_SCORES LOAD_GENERATOR [BEFORE]" >&2; exit 2; }
 bin=$1
@@ -20,6 +21,8 @@ load_cpus=${LOAD_CPUS:-2,3}
 uploads=${UPLOADS:-50000}
 ranks=${RANKS:-20000}
 rounds=${ROUNDS:-3}
+stores=${STORES-sqlite postgres}
+rank_players=${RANK_PLAYERS-1000 100000 1000000}
 work=$(mktemp -d)
 chmod 755 "$work"
 pid=
@@ -80,6 +83,7 @@ upload_runs() {
 
 echo "server on cores $server_cpus, load on cores $load_cpus; $uploads uploads a run, 64 connections"
 for round in $(seq "$rounds"); do
+    case " $stores " in *" sqlite "*) ;; *) break ;; esac
     echo "== uploads, SQLite, round $round"
     rm -f "$work"/*.db*
     [ -n "$before" ] && upload_runs "before (per-address limit only, off)" "$before" --db "$work/before.db"
@@ -87,7 +91,8 @@ for round in $(seq "$rounds"); do
     upload_runs "per-player limit on (30/min, burst 10)" "$bin" --db "$work/on.db"
 done
 
-if [ -n "$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null)" ] && command -v psql >/dev/null; then
+case " $stores " in *" postgres "*) postgres=yes ;; *) postgres= ;; esac
+if [ -n "$postgres" ] && [ -n "$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null)" ] && command -v psql >/dev/null; then
     sh "$here/../../tests/server/pg-fixture.sh" start "$pg_state"
     base=$(cat "$pg_state/conninfo")
     schema() {
@@ -102,8 +107,8 @@ if [ -n "$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null)" ] && command -v psql >/
     done
 fi
 
-echo "== rank.php (8 connections, $ranks requests over random stored players)"
-for players in 1000 100000 1000000; do
+[ -n "$rank_players" ] && echo "== rank.php (8 connections, $ranks requests over random stored players)"
+for players in $rank_players; do
     db="$work/rank$players.db"
     start_server "$bin" --db "$db"
     stop_server
