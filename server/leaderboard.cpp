@@ -73,4 +73,13 @@ std::vector<BoardEntry> Leaderboard::entries() const
     return entries_;
 }
 
+std::optional<Place> Leaderboard::place(std::string_view name) const
+{
+    const std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].name == name) return Place{i + 1, entries_[i].cents};
+    }
+    return std::nullopt;
+}
+
 }  // namespace jetfall::scores

@@ -2,12 +2,15 @@
 // memory and their reply text, so that a read never touches the database.
 #pragma once
 
+#include "rank_index.hpp"
 #include "store.hpp"
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jetfall::scores {
@@ -26,6 +29,8 @@ public:
     // "name|points|date|..." best first; an empty text while nobody has played.
     std::shared_ptr<const std::string> text() const;
     std::vector<BoardEntry> entries() const;
+    // The player's place when the board holds them.
+    std::optional<Place> place(std::string_view name) const;
 
 private:
     void place(const BoardEntry& entry);

@@ -3,6 +3,7 @@
 #include "leaderboard.hpp"
 #include "options.hpp"
 #include "postgres_store.hpp"
+#include "rank_index.hpp"
 #include "rate_limiter.hpp"
 #include "service.hpp"
 #include "sqlite_store.hpp"
@@ -10,8 +11,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,16 +29,29 @@ namespace {
 constexpr std::size_t kPostgresConnections = 8;
 constexpr auto kReloadInterval = std::chrono::seconds(1);
 
-// Reloads the leaderboard from a database that other servers write to as well.
+// Bests are read again from this many reloads back: an upload's number is
+// drawn when its transaction starts, so one may commit after higher ones
+// were already read.
+constexpr std::size_t kRereadReloads = 10;
+
+// Reloads the leaderboard and the players' places from a database that
+// other servers write to as well.
 class Reloader {
 public:
-    Reloader(ScoreStore& store, Leaderboard& board, std::size_t top)
-        : thread_([this, &store, &board, top] {
+    Reloader(ScoreStore& store, Leaderboard& board, RankIndex& ranks, std::size_t top, std::int64_t seen)
+        : thread_([this, &store, &board, &ranks, top, seen] {
+              std::deque<std::int64_t> marks(kRereadReloads, seen);
               std::unique_lock lock(mutex_);
               while (!cv_.wait_for(lock, kReloadInterval, [this] { return stop_; })) {
                   lock.unlock();
                   try {
                       board.merge(store.top(top));
+                      std::int64_t newest = marks.back();
+                      const std::vector<BoardEntry> bests = store.bests_after(marks.front());
+                      for (const BoardEntry& e : bests) newest = std::max(newest, e.seq);
+                      ranks.offer(bests);
+                      marks.pop_front();
+                      marks.push_back(newest);
                   } catch (const StorageError& e) {
                       std::fprintf(stderr, "jetfall-scores: leaderboard reload failed: %s\n", e.what());
                   }
@@ -65,13 +81,19 @@ int run(const Options& o)
 {
     std::unique_ptr<ScoreStore> store;
     Leaderboard board(o.top);
+    RankIndex ranks;
+    std::int64_t seen = -1;
+    const PlayerAllowance allowance{o.player_rate, o.player_burst};
     try {
         if (o.postgres.empty()) {
-            store = std::make_unique<SqliteStore>(o.db_path, o.busy_timeout);
+            store = std::make_unique<SqliteStore>(o.db_path, o.busy_timeout, allowance);
         } else {
-            store = std::make_unique<PostgresStore>(o.postgres, o.busy_timeout, kPostgresConnections);
+            store = std::make_unique<PostgresStore>(o.postgres, o.busy_timeout, kPostgresConnections, allowance);
         }
         board.merge(store->top(o.top));
+        const std::vector<BoardEntry> bests = store->bests_after(seen);
+        for (const BoardEntry& e : bests) seen = std::max(seen, e.seq);
+        ranks.offer(bests);
     } catch (const StorageError& e) {
         std::fprintf(stderr, "jetfall-scores: cannot open the score database: %s\n", e.what());
         return 1;
@@ -93,8 +115,10 @@ int run(const Options& o)
                      open_files, o.limits.max_connections);
     }
 
-    RateLimiter limiter(o.upload_rate, o.upload_burst);
-    ScoreService service(*store, board, limiter, o.trusted_proxies, web ? &*web : nullptr);
+    RateLimiter upload_limiter(o.upload_rate, o.upload_burst);
+    RateLimiter claim_limiter(o.claim_rate, o.claim_burst);
+    ScoreService service(*store, board, ranks, {upload_limiter, claim_limiter}, o.trusted_proxies,
+                         web ? &*web : nullptr);
     const TlsFiles tls{o.tls_cert, o.tls_key};
     std::vector<std::string> proxies;
     for (const std::string& p : o.trusted_proxies) proxies.push_back(canonical_address(p).value_or(p));
@@ -126,7 +150,7 @@ int run(const Options& o)
         server->stop();
     });
     std::optional<Reloader> reloader;
-    if (!o.postgres.empty()) reloader.emplace(*store, board, o.top);
+    if (!o.postgres.empty()) reloader.emplace(*store, board, ranks, o.top, seen);
 
     server->run();
     stopper.join();

@@ -40,10 +40,23 @@ std::string usage()
 {
     return R"(Usage: jetfall-scores --listen HOST:PORT (--db PATH | --postgres CONNINFO) [options]
 
-The Jetfall tournament score server. It answers two requests:
+The Jetfall tournament score server. It answers four requests:
   POST /sendscore.php?player=P&score=S&email=E   store a score (empty body)
   GET  /getscore.php                             the leaderboard as name|points|date|...
+  POST /claim.php?player=P&email=E               claim a nickname before its first score
+                                                 (empty body): 200 "Nickname is yours" when
+                                                 free or already this address's, 403 when
+                                                 another address owns it or a look-alike
+  GET  /rank.php?player=P                        the player's place on the whole board,
+                                                 RANK|POINTS; 404 "No score" without one
 and, with --web DIR, the game's web build from DIR on the same origin.
+
+Nicknames are stored in Unicode's NFC with white space trimmed and each inner
+run of it one space, at most 30 characters so; a nickname needs a letter or a
+digit and may hold no control, format (bidi, zero-width), unassigned, surrogate
+or private-use character. A nickname belongs to the first address that sends or
+claims it, and so do its look-alikes: names equal once case-folded and reduced
+to their confusable skeleton (Unicode's UTS #39) are one name.
 
 Options:
   --listen HOST:PORT      address to serve on; port 0 picks a free port. The
@@ -59,9 +72,18 @@ Options:
   --top N                 players on the leaderboard (default 100, at most 10000).
   --trusted-proxy ADDR    a reverse proxy whose X-Forwarded-For is believed; may be
                           repeated. Other peers' X-Forwarded-For is ignored.
-  --upload-rate N         uploads per minute allowed to one client address
-                          (default 30; 0 turns the limit off).
-  --upload-burst N        uploads one client address may send at once (default 10).
+  --player-rate N         uploads per minute allowed to one player, counted per
+                          nickname and its look-alikes in the database, so that
+                          servers sharing one share it (default 30; 0 turns the
+                          limit off).
+  --player-burst N        uploads one player may send at once (default 10).
+  --upload-rate N         uploads per minute allowed to one client address, a guard
+                          against floods that the thousands of players behind one
+                          phone network's address pass (default 6000; 0 turns it off).
+  --upload-burst N        uploads one client address may send at once (default 1000).
+  --claim-rate N          claims per minute allowed to one client address (default
+                          600; 0 turns the limit off).
+  --claim-burst N         claims one client address may send at once (default 100).
   --busy-timeout MS       how long a write waits for a locked database before the
                           upload fails with "Connection error" (default 5000).
   --web DIR               also serve the files of DIR (the game's web build) on the
@@ -102,8 +124,9 @@ or a transfer coding other than chunked, is refused with 400; a POST with
 neither has an empty body.
 
 Refusals: 400 malformed or invalid values, 403 nickname owned by another
-e-mail address, 429 too many uploads, 503 "Connection error" when the
-database fails. SIGINT or SIGTERM stops the server after the current requests.
+e-mail address, 429 too many uploads or claims, 503 "Connection error" when
+the database fails. No answer ever holds an e-mail address. SIGINT or
+SIGTERM stops the server after the current requests.
 )";
 }
 
@@ -136,6 +159,10 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
         {"--max-header", {&o.limits.max_header, 256, 1 << 20}},
         {"--max-header-fields", {&o.limits.max_header_fields, 1, 10000}},
         {"--max-body", {&o.limits.max_body, 0, 1 << 20}},
+    };
+    const std::map<std::string_view, double*> rates = {
+        {"--upload-rate", &o.upload_rate}, {"--upload-burst", &o.upload_burst}, {"--claim-rate", &o.claim_rate},
+        {"--claim-burst", &o.claim_burst}, {"--player-rate", &o.player_rate},   {"--player-burst", &o.player_burst},
     };
     const std::map<std::string_view, std::chrono::seconds*> seconds = {
         {"--header-timeout", &o.limits.header_timeout},
@@ -176,10 +203,10 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
         } else if (arg == "--trusted-proxy") {
             if (!canonical_address(value)) return bad();
             o.trusted_proxies.emplace_back(value);
-        } else if (arg == "--upload-rate" || arg == "--upload-burst") {
+        } else if (const auto rate = rates.find(arg); rate != rates.end()) {
             const auto n = number<double>(value, 0, 1e9);
             if (!n) return bad();
-            (arg == "--upload-rate" ? o.upload_rate : o.upload_burst) = *n;
+            *rate->second = *n;
         } else if (arg == "--busy-timeout") {
             const auto n = number<long>(value, 1, 3'600'000);
             if (!n) return bad();

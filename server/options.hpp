@@ -20,8 +20,15 @@ struct Options {
     std::string tls_key;
     std::size_t top = 100;
     std::vector<std::string> trusted_proxies;
-    double upload_rate = 30;  // per minute and client address; 0 = no limit
-    double upload_burst = 10;
+    // Per client address, a guard against floods that thousands of players
+    // behind one carrier-grade NAT pass; 0 = no limit.
+    double upload_rate = 6000;  // per minute
+    double upload_burst = 1000;
+    double claim_rate = 600;
+    double claim_burst = 100;
+    // Per player (nickname key), kept in the database; 0 = no limit.
+    double player_rate = 30;
+    double player_burst = 10;
     std::size_t threads = 2;   // event-loop threads
     std::size_t workers = 64;  // uploads waiting on the database at once
     std::chrono::milliseconds busy_timeout{5000};

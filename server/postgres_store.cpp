@@ -1,12 +1,15 @@
 #include "postgres_store.hpp"
 
+#include "nickname.hpp"
 #include "score_rules.hpp"
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace jetfall::scores {
 namespace {
@@ -27,6 +30,19 @@ constexpr const char* kSchemaSteps[] = {
         player text      NOT NULL,
         cents  bigint    NOT NULL,
         at     bigint    NOT NULL
+    );
+    )sql",
+    // Ownership keys (filled in by fill_name_keys), allowances, and claims
+    // without a score, whose best_cents is kNoScore.
+    R"sql(
+    ALTER TABLE players ADD COLUMN name_key text NOT NULL DEFAULT '';
+    CREATE INDEX players_by_key ON players (name_key);
+    CREATE INDEX players_by_seq ON players (best_seq);
+    CREATE TABLE player_allowances (
+        name_key text             NOT NULL PRIMARY KEY,
+        tokens   double precision NOT NULL,
+        at       double precision NOT NULL,
+        granted  boolean          NOT NULL
     );
     )sql",
 };
@@ -61,6 +77,14 @@ bool worth_retrying(const Result& r)
 {
     const std::string state = sqlstate(r);
     return state == "40001" || state == "40P01" || state == "23505";
+}
+
+// A number as text that reads back as the same double.
+std::string real(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
 }
 
 std::int64_t int_at(const Result& r, int row, int column)
@@ -134,15 +158,42 @@ private:
             return false;
         }
         const std::pair<const char*, const char*> statements[] = {
-            {"find_player", "SELECT email_key, best_cents FROM players WHERE name = $1 FOR UPDATE"},
+            // Every write of a nickname or of a look-alike first takes the lock
+            // of their key, so that servers deciding at once about one name take
+            // turns. The row is read before the lock is granted and may be stale:
+            // an owner never changes, a raise is checked again as it is written,
+            // and a nickname new a moment ago is caught when it is added.
+            {"find_player",
+             "SELECT pg_advisory_xact_lock(hashtextextended($2, 0)), p.email_key, p.best_cents "
+             "FROM (VALUES (1)) AS one LEFT JOIN players p ON p.name = $1"},
+            // Read after the lock, so it sees what the last holder committed.
+            {"find_owner", "SELECT 1 FROM players WHERE name_key = $1 AND email_key <> $2 LIMIT 1"},
+            // The upload stored only when the player's bucket holds one ($1
+            // player, $2 cents, $3 at, $4 key, $5 now, $6 burst, $7 refill per
+            // second), atomically however many servers share the bucket.
+            {"add_score_allowed",
+             "WITH t AS ("
+             "INSERT INTO player_allowances AS a (name_key, tokens, at, granted) VALUES ($4, $6::float8 - 1, $5, true) "
+             "ON CONFLICT (name_key) DO UPDATE SET "
+             "tokens = least($6, a.tokens + greatest(0, $5 - a.at) * $7) "
+             "- CASE WHEN least($6, a.tokens + greatest(0, $5 - a.at) * $7) >= 1 THEN 1 ELSE 0 END, "
+             "at = greatest(a.at, $5), "
+             "granted = least($6, a.tokens + greatest(0, $5 - a.at) * $7) >= 1 "
+             "RETURNING granted), "
+             "s AS (INSERT INTO scores (player, cents, at) SELECT $1::text, $2::bigint, $3::bigint FROM t "
+             "WHERE t.granted RETURNING id) "
+             "SELECT s.id FROM t LEFT JOIN s ON true"},
             {"add_score", "INSERT INTO scores (player, cents, at) VALUES ($1, $2, $3) RETURNING id"},
             {"add_player",
-             "INSERT INTO players (name, email, email_key, best_cents, best_seq, best_at) "
-             "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (name) DO NOTHING"},
+             "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at) "
+             "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (name) DO NOTHING"},
             {"raise_best",
              "UPDATE players SET best_cents = $2, best_seq = $3, best_at = $4 WHERE name = $1 AND best_cents < $2"},
             {"top",
-             "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT $1"},
+             "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_cents >= 0 "
+             "ORDER BY best_cents DESC, best_seq LIMIT $1"},
+            {"bests_after",
+             "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_seq > $1 AND best_cents >= 0"},
             {"count", "SELECT count(*) FROM scores"},
         };
         for (const auto& [name, sql] : statements) {
@@ -185,6 +236,46 @@ private:
 
 namespace {
 
+// A text[] literal: each element quoted, with its quotes and backslashes escaped.
+std::string array_literal(const std::vector<std::string>& items)
+{
+    std::string out = "{";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (const char ch : item) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+// Rows from before ownership keys get theirs once, from their text as stored,
+// a few thousand rows to a statement.
+bool fill_name_keys(PostgresStore::Connection& c, Result& r)
+{
+    constexpr int kRowsAtOnce = 5000;
+    if (!ok(r = c.exec("SELECT name FROM players"))) return false;
+    const Result names = std::move(r);
+    const int rows = PQntuples(names.get());
+    for (int first = 0; first < rows; first += kRowsAtOnce) {
+        std::vector<std::string> batch;
+        std::vector<std::string> keys;
+        for (int i = first; i < std::min(rows, first + kRowsAtOnce); ++i) {
+            batch.emplace_back(PQgetvalue(names.get(), i, 0));
+            keys.push_back(nickname_key(batch.back()));
+        }
+        if (!ok(r = c.run("UPDATE players SET name_key = v.key FROM unnest($1::text[], $2::text[]) AS v(name, key) "
+                          "WHERE players.name = v.name",
+                          {array_literal(batch), array_literal(keys)}, false))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void migrate(PostgresStore::Connection& c)
 {
     const auto fail = [&](const Result& r) {
@@ -210,6 +301,7 @@ void migrate(PostgresStore::Connection& c)
     }
     for (int v = have + 1; v <= kSchemaVersion; ++v) {
         if (!ok(r = c.exec(kSchemaSteps[v - 1]))) fail(r);
+        if (v == 2 && !fill_name_keys(c, r)) fail(r);
         if (!ok(r = c.run("INSERT INTO schema_version (version) VALUES ($1::integer)", {std::to_string(v)}, false))) {
             fail(r);
         }
@@ -219,8 +311,9 @@ void migrate(PostgresStore::Connection& c)
 
 }  // namespace
 
-PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections)
-    : conninfo_(conninfo), timeout_(timeout)
+PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections,
+                             PlayerAllowance allowance)
+    : conninfo_(conninfo), allowance_(allowance), timeout_(timeout)
 {
     for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
         auto c = std::make_unique<Connection>(conninfo_, timeout_);
@@ -249,25 +342,42 @@ SubmitResult PostgresStore::submit(const Upload& upload)
             c->rollback();
             return retry;
         };
-        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {upload.player}))) {
+        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {upload.player, upload.key}))) {
             if (failed()) continue;
             break;
         }
-        const bool known = PQntuples(r.get()) == 1;
-        if (known && PQgetvalue(r.get(), 0, 0) != key) {
+        const bool known = !PQgetisnull(r.get(), 0, 1);
+        bool taken = known && PQgetvalue(r.get(), 0, 1) != key;
+        const std::int64_t best = known ? int_at(r, 0, 2) : kNoScore;
+        if (!known) {
+            if (!ok(r = c->run("find_owner", {upload.key, key}))) {
+                if (failed()) continue;
+                break;
+            }
+            taken = PQntuples(r.get()) > 0;
+        }
+        if (taken) {
             c->rollback();
             return {Outcome::NameTaken, std::nullopt};
         }
-        const std::int64_t best = known ? int_at(r, 0, 1) : 0;
-        if (!ok(r = c->run("add_score", {upload.player, cents, at}))) {
+        r = allowance_.per_minute > 0
+                ? c->run("add_score_allowed",
+                         {upload.player, cents, at, upload.key, real(upload.clock),
+                          real(std::max(allowance_.burst, 1.0)), real(allowance_.per_minute / 60.0)})
+                : c->run("add_score", {upload.player, cents, at});
+        if (!ok(r)) {
             if (failed()) continue;
             break;
         }
+        if (PQgetisnull(r.get(), 0, 0)) {
+            c->rollback();
+            return {Outcome::Limited, std::nullopt};
+        }
         const std::int64_t seq = int_at(r, 0, 0);
         const std::string seq_text = std::to_string(seq);
-        const bool raises = !known || upload.cents > best;
+        bool raises = !known || upload.cents > best;
         if (!known) {
-            r = c->run("add_player", {upload.player, upload.email, key, cents, seq_text, at});
+            r = c->run("add_player", {upload.player, upload.key, upload.email, key, cents, seq_text, at});
             if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
                 // Another server registered this nickname a moment ago: look again.
                 c->rollback();
@@ -275,6 +385,7 @@ SubmitResult PostgresStore::submit(const Upload& upload)
             }
         } else if (raises) {
             r = c->run("raise_best", {upload.player, cents, seq_text, at});
+            raises = !ok(r) || std::strcmp(PQcmdTuples(r.get()), "1") == 0;
         }
         if ((raises && !ok(r)) || !ok(r = c->exec("COMMIT"))) {
             if (failed()) continue;
@@ -287,11 +398,57 @@ SubmitResult PostgresStore::submit(const Upload& upload)
     return {};
 }
 
-std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
+Outcome PostgresStore::claim(const Claim& claim)
+{
+    const std::string key = email_key(claim.email);
+    Lease c(*this);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!c->ready()) break;
+        Result r;
+        const auto failed = [&] {
+            const bool retry = worth_retrying(r);
+            if (!retry)
+                std::fprintf(stderr, "jetfall-scores: storage failure: %s", r ? PQresultErrorMessage(r.get()) : "");
+            c->rollback();
+            return retry;
+        };
+        if (!ok(r = c->exec("BEGIN")) || !ok(r = c->run("find_player", {claim.player, claim.key}))) {
+            if (failed()) continue;
+            break;
+        }
+        if (!PQgetisnull(r.get(), 0, 1)) {
+            const bool own = PQgetvalue(r.get(), 0, 1) == key;
+            c->rollback();
+            return own ? Outcome::Accepted : Outcome::NameTaken;
+        }
+        if (!ok(r = c->run("find_owner", {claim.key, key}))) {
+            if (failed()) continue;
+            break;
+        }
+        if (PQntuples(r.get()) > 0) {
+            c->rollback();
+            return Outcome::NameTaken;
+        }
+        r = c->run("add_player", {claim.player, claim.key, claim.email, key, std::to_string(kNoScore), "0",
+                                  std::to_string(claim.at)});
+        if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
+            c->rollback();
+            continue;
+        }
+        if (!ok(r) || !ok(r = c->exec("COMMIT"))) {
+            if (failed()) continue;
+            break;
+        }
+        return Outcome::Accepted;
+    }
+    return Outcome::StorageFailed;
+}
+
+std::vector<BoardEntry> PostgresStore::entries(const char* statement, const std::string& param)
 {
     Lease c(*this);
     if (!c->ready()) throw StorageError("PostgreSQL: " + c->error());
-    const Result r = c->run("top", {std::to_string(limit)});
+    const Result r = c->run(statement, {param});
     if (!ok(r)) throw StorageError(std::string("PostgreSQL: ") + PQresultErrorMessage(r.get()));
     std::vector<BoardEntry> entries;
     entries.reserve(static_cast<std::size_t>(PQntuples(r.get())));
@@ -299,6 +456,16 @@ std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
         entries.push_back({PQgetvalue(r.get(), i, 0), int_at(r, i, 1), int_at(r, i, 2), int_at(r, i, 3)});
     }
     return entries;
+}
+
+std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
+{
+    return entries("top", std::to_string(limit));
+}
+
+std::vector<BoardEntry> PostgresStore::bests_after(std::int64_t seq)
+{
+    return entries("bests_after", std::to_string(seq));
 }
 
 std::int64_t PostgresStore::upload_count()

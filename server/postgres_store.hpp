@@ -17,13 +17,16 @@ class PostgresStore final : public ScoreStore {
 public:
     // Connects with a libpq connection string and brings the schema up to
     // date. `timeout` bounds each statement, lock waits included. Throws StorageError.
-    PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections);
+    PostgresStore(const std::string& conninfo, std::chrono::milliseconds timeout, std::size_t connections,
+                  PlayerAllowance allowance = {});
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
 
     SubmitResult submit(const Upload& upload) override;
+    Outcome claim(const Claim& claim) override;
     std::vector<BoardEntry> top(std::size_t limit) override;
+    std::vector<BoardEntry> bests_after(std::int64_t seq) override;
     std::int64_t upload_count() override;
 
     class Connection;
@@ -31,7 +34,10 @@ public:
 private:
     class Lease;
 
+    std::vector<BoardEntry> entries(const char* statement, const std::string& param);
+
     std::string conninfo_;
+    PlayerAllowance allowance_;
     std::chrono::milliseconds timeout_;
     std::mutex mutex_;
     std::condition_variable returned_;

@@ -138,11 +138,6 @@ std::optional<std::size_t> count_clean_chars(std::string_view text)
     return count;
 }
 
-bool valid_player(std::string_view player)
-{
-    return valid_text(player, kMaxPlayerChars);
-}
-
 bool valid_email(std::string_view email)
 {
     return valid_text(email, kMaxEmailChars);

@@ -26,7 +26,7 @@ std::optional<QueryPairs> parse_query(std::string_view raw);
 // is not valid UTF-8 or holds a control character or the field separator '|'.
 std::optional<std::size_t> count_clean_chars(std::string_view text);
 
-bool valid_player(std::string_view player);
+// A nickname's own rules are in nickname.hpp.
 bool valid_email(std::string_view email);
 
 // A score as the game writes it ("7", "12.5", "12.50") in hundredths: digits,

@@ -1,12 +1,15 @@
 #include "service.hpp"
 
+#include "nickname.hpp"
 #include "score_rules.hpp"
 #include "web_folder.hpp"
 
 #include <arpa/inet.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <variant>
 
 namespace jetfall::scores {
 namespace {
@@ -30,14 +33,39 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-std::int64_t now_unix()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 constexpr std::string_view kUpload = "/sendscore.php";
 constexpr std::string_view kBoard = "/getscore.php";
+constexpr std::string_view kClaim = "/claim.php";
+constexpr std::string_view kRank = "/rank.php";
+
+constexpr const char* kInvalidPlayer =
+    "Invalid player: 1 to 30 characters of UTF-8 with a letter or digit; no control, format, unassigned or "
+    "private-use characters, no |";
+constexpr const char* kInvalidEmail = "Invalid email: 1 to 100 characters of UTF-8, no control characters, no |";
+constexpr const char* kTaken = "This nickname belongs to another e-mail address";
+
+// The fields `keys` of a query, each once; or the 400 answer that says what is wrong.
+template <std::size_t N>
+std::variant<std::array<std::string, N>, HttpAnswer> fields_of(std::string_view query,
+                                                               const std::array<const char*, N>& keys)
+{
+    const auto pairs = parse_query(query);
+    if (!pairs) return reply(400, "Malformed percent-encoding in the query");
+    std::array<const std::string*, N> found{};
+    for (const auto& [key, value] : *pairs) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (key != keys[i]) continue;
+            if (found[i]) return reply(400, std::string("Repeated field: ") + keys[i]);
+            found[i] = &value;
+        }
+    }
+    std::array<std::string, N> values;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!found[i]) return reply(400, std::string("Missing field: ") + keys[i]);
+        values[i] = *found[i];
+    }
+    return values;
+}
 
 }  // namespace
 
@@ -56,10 +84,12 @@ std::optional<std::string> canonical_address(std::string_view text)
     return inet_ntop(AF_INET6, &v6, out, sizeof out);
 }
 
-ScoreService::ScoreService(ScoreStore& store, Leaderboard& board, RateLimiter& limiter,
-                           const std::vector<std::string>& trusted_proxies, WebFolder* web)
-    : store_(store), board_(board), limiter_(limiter), web_(web)
+ScoreService::ScoreService(ScoreStore& store, Leaderboard& board, RankIndex& ranks, AddressLimits limits,
+                           const std::vector<std::string>& trusted_proxies, WebFolder* web, const ServiceClock* clock)
+    : store_(store), board_(board), ranks_(ranks), limits_(limits), clock_(clock), web_(web)
 {
+    static const ServiceClock machine;
+    if (!clock_) clock_ = &machine;
     for (const std::string& p : trusted_proxies) {
         if (auto a = canonical_address(p)) trusted_proxies_.insert(*a);
     }
@@ -92,8 +122,8 @@ std::string ScoreService::client_address(const HttpRequest& req) const
 bool ScoreService::waits(const HttpRequest& req) const
 {
     const std::string_view path = req.path();
-    if (path == kUpload) return req.method == "POST";
-    return path != kBoard && web_ != nullptr;
+    if (path == kUpload || path == kClaim) return req.method == "POST";
+    return path != kBoard && path != kRank && web_ != nullptr;
 }
 
 HttpAnswer ScoreService::answer(const HttpRequest& req)
@@ -108,6 +138,14 @@ HttpAnswer ScoreService::answer(const HttpRequest& req)
         if (read) return leaderboard();
         return not_allowed("GET, HEAD", "The leaderboard is read with GET");
     }
+    if (path == kClaim) {
+        if (req.method == "POST") return claim(req);
+        return not_allowed("POST", "Nicknames are claimed with POST");
+    }
+    if (path == kRank) {
+        if (read) return rank(req);
+        return not_allowed("GET, HEAD", "A place is read with GET");
+    }
     if (!web_) return reply(404, "Not found");
     if (!read) return not_allowed("GET, HEAD", "Files are read with GET");
     return web_->serve(req);
@@ -115,44 +153,82 @@ HttpAnswer ScoreService::answer(const HttpRequest& req)
 
 HttpAnswer ScoreService::upload(const HttpRequest& req)
 {
-    if (!limiter_.allow(client_address(req))) return reply(429, "Too many uploads, try again later");
-
-    const auto pairs = parse_query(req.query());
-    if (!pairs) return reply(400, "Malformed percent-encoding in the query");
-    const std::string* fields[3] = {};
-    constexpr const char* kKeys[3] = {"player", "score", "email"};
-    for (const auto& [key, value] : *pairs) {
-        for (int i = 0; i < 3; ++i) {
-            if (key != kKeys[i]) continue;
-            if (fields[i]) return reply(400, std::string("Repeated field: ") + kKeys[i]);
-            fields[i] = &value;
-        }
+    if (!limits_.uploads.allow(client_address(req), clock_->steady())) {
+        return reply(429, "Too many uploads, try again later");
     }
-    for (int i = 0; i < 3; ++i) {
-        if (!fields[i]) return reply(400, std::string("Missing field: ") + kKeys[i]);
-    }
-    const std::string& player = *fields[0];
-    const std::string& email = *fields[2];
-    if (!valid_player(player)) {
-        return reply(400, "Invalid player: 1 to 30 characters of UTF-8, no control characters, no |");
-    }
-    const auto cents = parse_score_cents(*fields[1]);
+    auto fields = fields_of<3>(req.query(), {"player", "score", "email"});
+    if (auto* refusal = std::get_if<HttpAnswer>(&fields)) return std::move(*refusal);
+    const auto& [player, score, email] = std::get<0>(fields);
+    const auto nickname = parse_nickname(player);
+    if (!nickname) return reply(400, kInvalidPlayer);
+    const auto cents = parse_score_cents(score);
     if (!cents) return reply(400, "Invalid score: a number from 0 below 1000000000, at most two decimals");
-    if (!valid_email(email)) {
-        return reply(400, "Invalid email: 1 to 100 characters of UTF-8, no control characters, no |");
-    }
+    if (!valid_email(email)) return reply(400, kInvalidEmail);
 
-    const SubmitResult result = store_.submit(Upload{player, email, *cents, now_unix()});
+    const auto wall = clock_->wall().time_since_epoch();
+    const Upload up{nickname->text,
+                    nickname->key,
+                    email,
+                    *cents,
+                    std::chrono::duration_cast<std::chrono::seconds>(wall).count(),
+                    std::chrono::duration<double>(wall).count()};
+    const SubmitResult result = store_.submit(up);
     switch (result.outcome) {
         case Outcome::Accepted:
-            if (result.new_best) board_.offer(*result.new_best);
+            if (result.new_best) {
+                board_.offer(*result.new_best);
+                ranks_.offer(*result.new_best);
+            }
             return reply(200, "Score saved");
         case Outcome::NameTaken:
-            return reply(403, "This nickname belongs to another e-mail address");
+            return reply(403, kTaken);
+        case Outcome::Limited:
+            return reply(429, "Too many uploads for this nickname, try again later");
         case Outcome::StorageFailed:
             break;
     }
     return reply(503, "Connection error");
+}
+
+HttpAnswer ScoreService::claim(const HttpRequest& req)
+{
+    if (!limits_.claims.allow(client_address(req), clock_->steady())) {
+        return reply(429, "Too many claims, try again later");
+    }
+    auto fields = fields_of<2>(req.query(), {"player", "email"});
+    if (auto* refusal = std::get_if<HttpAnswer>(&fields)) return std::move(*refusal);
+    const auto& [player, email] = std::get<0>(fields);
+    const auto nickname = parse_nickname(player);
+    if (!nickname) return reply(400, kInvalidPlayer);
+    if (!valid_email(email)) return reply(400, kInvalidEmail);
+
+    const auto at = std::chrono::duration_cast<std::chrono::seconds>(clock_->wall().time_since_epoch()).count();
+    switch (store_.claim(Claim{nickname->text, nickname->key, email, at})) {
+        case Outcome::Accepted:
+            return reply(200, "Nickname is yours");
+        case Outcome::NameTaken:
+            return reply(403, kTaken);
+        case Outcome::Limited:
+        case Outcome::StorageFailed:
+            break;
+    }
+    return reply(503, "Connection error");
+}
+
+HttpAnswer ScoreService::rank(const HttpRequest& req) const
+{
+    HttpAnswer a = [&] {
+        auto fields = fields_of<1>(req.query(), {"player"});
+        if (auto* refusal = std::get_if<HttpAnswer>(&fields)) return std::move(*refusal);
+        const auto nickname = parse_nickname(std::get<0>(fields)[0]);
+        if (!nickname) return reply(400, kInvalidPlayer);
+        std::optional<Place> place = board_.place(nickname->text);
+        if (!place) place = ranks_.place(nickname->text);
+        if (!place) return reply(404, "No score");
+        return reply(200, std::to_string(place->rank) + "|" + format_cents(place->cents));
+    }();
+    a.headers.emplace_back("Cache-Control", "no-store");
+    return a;
 }
 
 HttpAnswer ScoreService::leaderboard() const

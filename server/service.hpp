@@ -1,13 +1,16 @@
-// The score server's two requests: the upload "sendscore.php" and the
-// leaderboard "getscore.php", and, when it is given one, the game's web
-// folder beside them on the same origin.
+// The score server's requests: the upload "sendscore.php", the leaderboard
+// "getscore.php", a nickname claimed at registration "claim.php", a player's
+// own place "rank.php", and, when it is given one, the game's web folder
+// beside them on the same origin.
 #pragma once
 
 #include "http_server.hpp"
 #include "leaderboard.hpp"
+#include "rank_index.hpp"
 #include "rate_limiter.hpp"
 #include "store.hpp"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +25,25 @@ class WebFolder;
 // IPv6 reads as IPv4), or nullopt when the text is no address.
 std::optional<std::string> canonical_address(std::string_view text);
 
+// Where the service reads the time: the machine's clocks, or a test's.
+class ServiceClock {
+public:
+    virtual ~ServiceClock() = default;
+    virtual RateLimiter::Clock::time_point steady() const { return RateLimiter::Clock::now(); }
+    virtual std::chrono::system_clock::time_point wall() const { return std::chrono::system_clock::now(); }
+};
+
+// The per-address guards: uploads, and claims apart from them.
+struct AddressLimits {
+    RateLimiter& uploads;
+    RateLimiter& claims;
+};
+
 class ScoreService final : public RequestHandler {
 public:
-    ScoreService(ScoreStore& store, Leaderboard& board, RateLimiter& limiter,
-                 const std::vector<std::string>& trusted_proxies, WebFolder* web = nullptr);
+    ScoreService(ScoreStore& store, Leaderboard& board, RankIndex& ranks, AddressLimits limits,
+                 const std::vector<std::string>& trusted_proxies, WebFolder* web = nullptr,
+                 const ServiceClock* clock = nullptr);
 
     bool waits(const HttpRequest& req) const override;
     HttpAnswer answer(const HttpRequest& req) override;
@@ -36,11 +54,15 @@ public:
 
 private:
     HttpAnswer upload(const HttpRequest& req);
+    HttpAnswer claim(const HttpRequest& req);
+    HttpAnswer rank(const HttpRequest& req) const;
     HttpAnswer leaderboard() const;
 
     ScoreStore& store_;
     Leaderboard& board_;
-    RateLimiter& limiter_;
+    RankIndex& ranks_;
+    AddressLimits limits_;
+    const ServiceClock* clock_;
     std::unordered_set<std::string> trusted_proxies_;
     WebFolder* web_;
 };

@@ -1,9 +1,11 @@
 #include "sqlite_store.hpp"
 
+#include "nickname.hpp"
 #include "score_rules.hpp"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace jetfall::scores {
@@ -29,8 +31,33 @@ constexpr const char* kSchemaSteps[] = {
         at     INTEGER NOT NULL
     );
     )sql",
+    // Ownership keys (filled in by fill_name_keys), allowances, and claims
+    // without a score, whose best_cents is kNoScore. One server owns the
+    // file, so bests are read by their number only all at once, at start.
+    R"sql(
+    ALTER TABLE players ADD COLUMN name_key TEXT NOT NULL DEFAULT '';
+    CREATE INDEX players_by_key ON players (name_key);
+    CREATE TABLE player_allowances (
+        name_key TEXT    NOT NULL PRIMARY KEY,
+        tokens   REAL    NOT NULL,
+        at       REAL    NOT NULL,
+        granted  INTEGER NOT NULL
+    ) WITHOUT ROWID;
+    )sql",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
+
+// One upload from the player's bucket (?1 key, ?2 now, ?3 burst, ?4 refill per
+// second): the bucket refills for the time since it was last touched, and
+// `granted` tells whether a whole upload was there to take.
+constexpr const char* kTakeToken = R"sql(
+    INSERT INTO player_allowances (name_key, tokens, at, granted) VALUES (?1, ?3 - 1, ?2, 1)
+    ON CONFLICT (name_key) DO UPDATE SET
+        tokens = min(?3, tokens + max(0, ?2 - at) * ?4) - (min(?3, tokens + max(0, ?2 - at) * ?4) >= 1),
+        at = max(at, ?2),
+        granted = min(?3, tokens + max(0, ?2 - at) * ?4) >= 1
+    RETURNING granted
+    )sql";
 
 // Uploads committed in one transaction at most; more wait for the next one.
 constexpr std::size_t kMaxBatch = 512;
@@ -85,6 +112,26 @@ std::string column_text(sqlite3_stmt* stmt, int column)
     return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
+// Rows from before ownership keys get theirs once, from their text as stored.
+void fill_name_keys(sqlite3* db)
+{
+    std::vector<std::string> names;
+    sqlite3_stmt* read = prepare(db, "SELECT name FROM players");
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) names.push_back(column_text(read, 0));
+    sqlite3_finalize(read);
+    if (rc != SQLITE_DONE) throw StorageError(error_of(db));
+    sqlite3_stmt* set = prepare(db, "UPDATE players SET name_key = ?2 WHERE name = ?1");
+    for (const std::string& name : names) {
+        sqlite3_reset(set);
+        bind_text(set, 1, name);
+        bind_text(set, 2, nickname_key(name));
+        if ((rc = sqlite3_step(set)) != SQLITE_DONE) break;
+    }
+    sqlite3_finalize(set);
+    if (rc != SQLITE_DONE) throw StorageError(error_of(db));
+}
+
 void migrate(sqlite3* db)
 {
     exec_or_throw(db, "BEGIN IMMEDIATE");
@@ -101,6 +148,7 @@ void migrate(sqlite3* db)
         }
         for (int v = have + 1; v <= kSchemaVersion; ++v) {
             exec_or_throw(db, kSchemaSteps[v - 1]);
+            if (v == 2) fill_name_keys(db);
             exec_or_throw(db, ("INSERT INTO schema_version (version) VALUES (" + std::to_string(v) + ")").c_str());
         }
         exec_or_throw(db, "COMMIT");
@@ -110,15 +158,37 @@ void migrate(sqlite3* db)
     }
 }
 
+// Reads rows of name, best_cents, best_seq, best_at and finalizes the statement.
+std::vector<BoardEntry> read_entries(sqlite3* db, sqlite3_stmt* stmt)
+{
+    std::vector<BoardEntry> entries;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        entries.push_back({column_text(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
+                           sqlite3_column_int64(stmt, 3)});
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) throw StorageError(error_of(db));
+    return entries;
+}
+
 }  // namespace
 
 struct SqliteStore::Pending {
-    const Upload* upload;
+    const Upload* upload = nullptr;
+    const Claim* claim = nullptr;
     SubmitResult result;
     bool done = false;
 };
 
-SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout)
+struct SqliteStore::Owner {
+    bool taken = false;  // by another address
+    bool known = false;  // the nickname itself is stored
+    std::int64_t best = kNoScore;
+};
+
+SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout, PlayerAllowance allowance)
+    : allowance_(allowance)
 {
     try {
         writer_ = open_db(path, busy_timeout);
@@ -129,10 +199,12 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         exec_or_throw(writer_, "PRAGMA synchronous=FULL");
         migrate(writer_);
         find_player_ = prepare(writer_, "SELECT email_key, best_cents FROM players WHERE name = ?1");
+        find_owner_ = prepare(writer_, "SELECT 1 FROM players WHERE name_key = ?1 AND email_key <> ?2 LIMIT 1");
+        take_token_ = prepare(writer_, kTakeToken);
         add_score_ = prepare(writer_, "INSERT INTO scores (player, cents, at) VALUES (?1, ?2, ?3)");
         add_player_ = prepare(writer_,
-                              "INSERT INTO players (name, email, email_key, best_cents, best_seq, best_at) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                              "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         raise_best_ =
             prepare(writer_, "UPDATE players SET best_cents = ?2, best_seq = ?3, best_at = ?4 WHERE name = ?1");
         reader_ = open_db(path, busy_timeout);
@@ -160,19 +232,35 @@ SqliteStore::~SqliteStore()
 
 void SqliteStore::finish_statements()
 {
-    for (sqlite3_stmt* s : {find_player_, add_score_, add_player_, raise_best_}) sqlite3_finalize(s);
-    find_player_ = add_score_ = add_player_ = raise_best_ = nullptr;
+    for (sqlite3_stmt* s : {find_player_, find_owner_, take_token_, add_score_, add_player_, raise_best_}) {
+        sqlite3_finalize(s);
+    }
+    find_player_ = find_owner_ = take_token_ = add_score_ = add_player_ = raise_best_ = nullptr;
+}
+
+void SqliteStore::enqueue(Pending& pending)
+{
+    std::unique_lock lock(queue_mutex_);
+    if (stopping_) return;
+    queue_.push_back(&pending);
+    work_ready_.notify_one();
+    work_done_.wait(lock, [&] { return pending.done; });
 }
 
 SubmitResult SqliteStore::submit(const Upload& upload)
 {
-    Pending pending{&upload, {}};
-    std::unique_lock lock(queue_mutex_);
-    if (stopping_) return {};
-    queue_.push_back(&pending);
-    work_ready_.notify_one();
-    work_done_.wait(lock, [&] { return pending.done; });
+    Pending pending;
+    pending.upload = &upload;
+    enqueue(pending);
     return pending.result;
+}
+
+Outcome SqliteStore::claim(const Claim& claim)
+{
+    Pending pending;
+    pending.claim = &claim;
+    enqueue(pending);
+    return pending.result.outcome;
 }
 
 void SqliteStore::write_loop()
@@ -201,7 +289,8 @@ void SqliteStore::write_batch(std::deque<Pending*>& batch)
     bool ok = sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         for (Pending* p : batch) {
-            if (!(ok = apply(*p->upload, p->result))) break;
+            ok = p->upload ? apply(*p->upload, p->result) : apply(*p->claim, p->result.outcome);
+            if (!ok) break;
         }
         ok = ok && sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
@@ -212,20 +301,59 @@ void SqliteStore::write_batch(std::deque<Pending*>& batch)
     }
 }
 
+bool SqliteStore::look_up(const std::string& player, const std::string& key, const std::string& email_key, Owner& owner)
+{
+    sqlite3_reset(find_player_);
+    bind_text(find_player_, 1, player);
+    const int found = sqlite3_step(find_player_);
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
+    owner.known = found == SQLITE_ROW;
+    if (owner.known) {
+        owner.taken = column_text(find_player_, 0) != email_key;
+        owner.best = sqlite3_column_int64(find_player_, 1);
+    }
+    sqlite3_reset(find_player_);
+    if (owner.known) return true;
+    // A new nickname: free unless a look-alike belongs to another address.
+    sqlite3_reset(find_owner_);
+    bind_text(find_owner_, 1, key);
+    bind_text(find_owner_, 2, email_key);
+    const int other = sqlite3_step(find_owner_);
+    sqlite3_reset(find_owner_);
+    if (other != SQLITE_ROW && other != SQLITE_DONE) return false;
+    owner.taken = other == SQLITE_ROW;
+    return true;
+}
+
+bool SqliteStore::take_allowance(const Upload& upload, bool& granted)
+{
+    sqlite3_reset(take_token_);
+    bind_text(take_token_, 1, upload.key);
+    sqlite3_bind_double(take_token_, 2, upload.clock);
+    sqlite3_bind_double(take_token_, 3, std::max(allowance_.burst, 1.0));
+    sqlite3_bind_double(take_token_, 4, allowance_.per_minute / 60.0);
+    const bool ok = sqlite3_step(take_token_) == SQLITE_ROW;
+    granted = ok && sqlite3_column_int(take_token_, 0) != 0;
+    sqlite3_reset(take_token_);
+    return ok;
+}
+
 bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
 {
     const std::string key = email_key(upload.email);
-    sqlite3_reset(find_player_);
-    bind_text(find_player_, 1, upload.player);
-    const int found = sqlite3_step(find_player_);
-    if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
-    const bool known = found == SQLITE_ROW;
-    const std::string owner = known ? column_text(find_player_, 0) : std::string();
-    const std::int64_t best = known ? sqlite3_column_int64(find_player_, 1) : 0;
-    sqlite3_reset(find_player_);
-    if (known && owner != key) {
+    Owner owner;
+    if (!look_up(upload.player, upload.key, key, owner)) return false;
+    if (owner.taken) {
         result = {Outcome::NameTaken, std::nullopt};
         return true;
+    }
+    if (allowance_.per_minute > 0) {
+        bool granted = false;
+        if (!take_allowance(upload, granted)) return false;
+        if (!granted) {
+            result = {Outcome::Limited, std::nullopt};
+            return true;
+        }
     }
 
     sqlite3_reset(add_score_);
@@ -236,16 +364,17 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
     const std::int64_t seq = sqlite3_last_insert_rowid(writer_);
 
     result = {Outcome::Accepted, std::nullopt};
-    if (!known) {
+    if (!owner.known) {
         sqlite3_reset(add_player_);
         bind_text(add_player_, 1, upload.player);
-        bind_text(add_player_, 2, upload.email);
-        bind_text(add_player_, 3, key);
-        sqlite3_bind_int64(add_player_, 4, upload.cents);
-        sqlite3_bind_int64(add_player_, 5, seq);
-        sqlite3_bind_int64(add_player_, 6, upload.at);
+        bind_text(add_player_, 2, upload.key);
+        bind_text(add_player_, 3, upload.email);
+        bind_text(add_player_, 4, key);
+        sqlite3_bind_int64(add_player_, 5, upload.cents);
+        sqlite3_bind_int64(add_player_, 6, seq);
+        sqlite3_bind_int64(add_player_, 7, upload.at);
         if (sqlite3_step(add_player_) != SQLITE_DONE) return false;
-    } else if (upload.cents > best) {
+    } else if (upload.cents > owner.best) {
         sqlite3_reset(raise_best_);
         bind_text(raise_best_, 1, upload.player);
         sqlite3_bind_int64(raise_best_, 2, upload.cents);
@@ -259,21 +388,41 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
     return true;
 }
 
+bool SqliteStore::apply(const Claim& claim, Outcome& outcome)
+{
+    const std::string key = email_key(claim.email);
+    Owner owner;
+    if (!look_up(claim.player, claim.key, key, owner)) return false;
+    outcome = owner.taken ? Outcome::NameTaken : Outcome::Accepted;
+    if (owner.taken || owner.known) return true;
+    sqlite3_reset(add_player_);
+    bind_text(add_player_, 1, claim.player);
+    bind_text(add_player_, 2, claim.key);
+    bind_text(add_player_, 3, claim.email);
+    bind_text(add_player_, 4, key);
+    sqlite3_bind_int64(add_player_, 5, kNoScore);
+    sqlite3_bind_int64(add_player_, 6, 0);
+    sqlite3_bind_int64(add_player_, 7, claim.at);
+    return sqlite3_step(add_player_) == SQLITE_DONE;
+}
+
 std::vector<BoardEntry> SqliteStore::top(std::size_t limit)
 {
     const std::lock_guard lock(reader_mutex_);
-    sqlite3_stmt* stmt = prepare(
-        reader_, "SELECT name, best_cents, best_seq, best_at FROM players ORDER BY best_cents DESC, best_seq LIMIT ?1");
+    sqlite3_stmt* stmt = prepare(reader_,
+                                 "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_cents >= 0 "
+                                 "ORDER BY best_cents DESC, best_seq LIMIT ?1");
     sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(limit));
-    std::vector<BoardEntry> entries;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        entries.push_back({column_text(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
-                           sqlite3_column_int64(stmt, 3)});
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw StorageError(error_of(reader_));
-    return entries;
+    return read_entries(reader_, stmt);
+}
+
+std::vector<BoardEntry> SqliteStore::bests_after(std::int64_t seq)
+{
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3_stmt* stmt = prepare(
+        reader_, "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_seq > ?1 AND best_cents >= 0");
+    sqlite3_bind_int64(stmt, 1, seq);
+    return read_entries(reader_, stmt);
 }
 
 std::int64_t SqliteStore::upload_count()

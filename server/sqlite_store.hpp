@@ -22,26 +22,36 @@ public:
     // Opens or creates the database and brings its schema up to date.
     // `busy_timeout`: how long a write waits for a database locked by another
     // program before the upload fails. Throws StorageError.
-    SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout);
+    SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout, PlayerAllowance allowance = {});
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     SubmitResult submit(const Upload& upload) override;
+    Outcome claim(const Claim& claim) override;
     std::vector<BoardEntry> top(std::size_t limit) override;
+    std::vector<BoardEntry> bests_after(std::int64_t seq) override;
     std::int64_t upload_count() override;
 
 private:
     struct Pending;
+    struct Owner;
+    void enqueue(Pending& pending);
     void write_loop();
     void write_batch(std::deque<Pending*>& batch);
+    bool look_up(const std::string& player, const std::string& key, const std::string& email_key, Owner& owner);
     bool apply(const Upload& upload, SubmitResult& result);
+    bool apply(const Claim& claim, Outcome& outcome);
+    bool take_allowance(const Upload& upload, bool& granted);
     void finish_statements();
 
+    const PlayerAllowance allowance_;
     sqlite3* writer_ = nullptr;
     sqlite3* reader_ = nullptr;
     std::mutex reader_mutex_;
     sqlite3_stmt* find_player_ = nullptr;
+    sqlite3_stmt* find_owner_ = nullptr;
+    sqlite3_stmt* take_token_ = nullptr;
     sqlite3_stmt* add_score_ = nullptr;
     sqlite3_stmt* add_player_ = nullptr;
     sqlite3_stmt* raise_best_ = nullptr;

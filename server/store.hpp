@@ -27,15 +27,34 @@ inline bool ranks_before(const BoardEntry& a, const BoardEntry& b)
     return a.cents != b.cents ? a.cents > b.cents : a.seq < b.seq;
 }
 
-// An upload that already passed the rules: valid nickname, address and score.
+// An upload that already passed the rules: a nickname in its normal form with
+// its ownership key (nickname.hpp), a valid address and score.
 struct Upload {
     std::string player;
+    std::string key;
     std::string email;
     std::int64_t cents = 0;
     std::int64_t at = 0;
+    // The moment for the player's allowance, in Unix seconds with a fraction.
+    double clock = 0;
 };
 
-enum class Outcome { Accepted, NameTaken, StorageFailed };
+// A nickname claimed for an address before it has any score.
+struct Claim {
+    std::string player;
+    std::string key;
+    std::string email;
+    std::int64_t at = 0;
+};
+
+// Uploads allowed per player: a bucket of `burst` that refills at
+// `per_minute`, kept in the database so that servers sharing one share it.
+struct PlayerAllowance {
+    double per_minute = 0;  // 0: no limit
+    double burst = 10;
+};
+
+enum class Outcome { Accepted, NameTaken, Limited, StorageFailed };
 
 struct SubmitResult {
     Outcome outcome = Outcome::StorageFailed;
@@ -52,16 +71,27 @@ public:
 class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
-    // Stores the upload unless its nickname belongs to another address. Safe
-    // to call from many threads; returns only once the outcome is durable.
+    // Stores the upload unless its nickname, or a look-alike of it under the
+    // same key, belongs to another address (a nickname stored exactly keeps
+    // its owner), or the player's allowance is spent. Safe to call from many
+    // threads; returns only once the outcome is durable.
     virtual SubmitResult submit(const Upload& upload) = 0;
+    // Makes the nickname the address's own, with no score, under the same
+    // rule of ownership; Accepted when it is free or already that address's.
+    virtual Outcome claim(const Claim& claim) = 0;
     // The best `limit` players, best first. Throws StorageError.
     virtual std::vector<BoardEntry> top(std::size_t limit) = 0;
+    // Every player whose best came with an upload after `seq` (all for -1),
+    // in no order. Throws StorageError.
+    virtual std::vector<BoardEntry> bests_after(std::int64_t seq) = 0;
     // How many uploads have been stored in all. Throws StorageError.
     virtual std::int64_t upload_count() = 0;
 };
 
 // The schema both stores build, in steps; a database records the steps it has.
-inline constexpr int kSchemaVersion = 1;
+// Version 2 adds the nicknames' ownership keys, the players' allowances and
+// nicknames claimed before their first score (best_cents kNoScore).
+inline constexpr int kSchemaVersion = 2;
+inline constexpr std::int64_t kNoScore = -1;
 
 }  // namespace jetfall::scores

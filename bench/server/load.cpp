@@ -2,10 +2,11 @@
 // HTTP/1.1 keep-alive connection per thread, sends a fixed number of
 // leaderboard reads or score uploads, and prints the rate and the latency
 // percentiles as one JSON line.
-//   jetfall-scores-load PORT read|new|again CONNECTIONS REQUESTS [PLAYERS]
+//   jetfall-scores-load PORT read|new|again|rank CONNECTIONS REQUESTS [PLAYERS]
 //   jetfall-scores-load PORT idle CONNECTIONS SECONDS
 // "new" uploads REQUESTS players never seen before (p0, p1, ...); "again"
-// uploads new scores of the PLAYERS players already there. "idle" opens
+// uploads new scores of the PLAYERS players already there; "rank" asks the
+// places of players among p0 ... p(PLAYERS-1). "idle" opens
 // CONNECTIONS connections from 127.0.1.1, 127.0.1.2, ... (200 per address),
 // sends nothing on them for SECONDS and tells how many the server kept.
 
@@ -124,10 +125,10 @@ int hold_idle(int port, int connections, int seconds)
 int main(int argc, char* argv[])
 {
     if (argc < 5) {
-        std::fprintf(
-            stderr,
-            "usage: %s PORT read|new|again CONNECTIONS REQUESTS [PLAYERS]\n       %s PORT idle CONNECTIONS SECONDS\n",
-            argv[0], argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s PORT read|new|again|rank CONNECTIONS REQUESTS [PLAYERS]\n       %s PORT idle "
+                     "CONNECTIONS SECONDS\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const int port = std::atoi(argv[1]);
@@ -152,6 +153,9 @@ int main(int argc, char* argv[])
             for (long i; (i = next.fetch_add(1)) < requests;) {
                 if (mode == "read") {
                     request = "GET /getscore.php HTTP/1.1\r\nHost: bench\r\n\r\n";
+                } else if (mode == "rank") {
+                    const auto id = rng() % static_cast<std::uint64_t>(players);
+                    request = "GET /rank.php?player=p" + std::to_string(id) + " HTTP/1.1\r\nHost: bench\r\n\r\n";
                 } else {
                     const long id = mode == "new" ? i : static_cast<long>(rng() % static_cast<std::uint64_t>(players));
                     const std::string player = "p" + std::to_string(id);

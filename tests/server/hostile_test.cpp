@@ -41,7 +41,8 @@ class HostileClientTest : public ::testing::Test {
 protected:
     void start(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> a{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--upload-rate", "0"};
+        std::vector<std::string> a{"--listen",      "127.0.0.1:0", "--db",          dir_ / "scores.db",
+                                   "--upload-rate", "0",           "--player-rate", "0"};
         a.insert(a.end(), extra.begin(), extra.end());
         server_.emplace(a);
     }

@@ -26,7 +26,8 @@ class ScoreServerTest : public ::testing::Test {
 protected:
     std::vector<std::string> args(std::vector<std::string> extra = {}) const
     {
-        std::vector<std::string> a{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--upload-rate", "0"};
+        std::vector<std::string> a{"--listen",      "127.0.0.1:0", "--db",          dir_ / "scores.db",
+                                   "--upload-rate", "0",           "--player-rate", "0"};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
@@ -408,6 +409,11 @@ TEST(ScoreServerCommandLine, RefusesUnsafeOrIncompleteSetups)
     } cases[] = {
         {{"--help"}, 0, "--trusted-proxy"},
         {{"--help"}, 0, "--max-per-address"},
+        {{"--help"}, 0, "--player-rate"},
+        {{"--help"}, 0, "/claim.php?player=P&email=E"},
+        {{"--help"}, 0, "/rank.php?player=P"},
+        {{"--listen", "127.0.0.1:0", "--db", db, "--player-rate", "-1"}, 2, "--player-rate"},
+        {{"--listen", "127.0.0.1:0", "--db", db, "--claim-burst", "many"}, 2, "--claim-burst"},
         {{"--listen", "0.0.0.0:0", "--db", db}, 2, "loopback"},
         {{"--listen", "192.0.2.1:0", "--db", db}, 2, "loopback"},
         {{"--listen", "127.0.0.1:0"}, 2, "--db"},

@@ -16,7 +16,8 @@ namespace {
 
 std::vector<std::string> pg_args(const std::string& conninfo, std::vector<std::string> extra = {})
 {
-    std::vector<std::string> a{"--listen", "127.0.0.1:0", "--postgres", conninfo, "--upload-rate", "0"};
+    std::vector<std::string> a{"--listen",      "127.0.0.1:0", "--postgres",    conninfo,
+                               "--upload-rate", "0",           "--player-rate", "0"};
     a.insert(a.end(), extra.begin(), extra.end());
     return a;
 }
@@ -58,6 +59,39 @@ TEST(PostgresServer, ServersSharingOneDatabaseShareNicknamesAndScores)
     ServerProcess restarted(pg_args(conninfo));
     HttpClient cr(restarted.base_url());
     EXPECT_EQ(cr.board(), want);
+}
+
+TEST(PostgresServer, ServersSharingOneDatabaseShareEachPlayersAllowance)
+{
+    const std::string conninfo = fresh_pg_schema();
+    const std::vector<std::string> limited{"--player-rate", "30", "--player-burst", "10"};
+    ServerProcess a(pg_args(conninfo, limited));
+    ServerProcess b(pg_args(conninfo, limited));
+    HttpClient ca(a.base_url());
+    HttpClient cb(b.base_url());
+    const auto began = std::chrono::steady_clock::now();
+    int saved = 0;
+    for (int i = 0; i < 40; ++i) {
+        const Reply r = (i % 2 ? cb : ca).upload("Ann", std::to_string(i), "ann@x");
+        saved += r.status == 200;
+        if (r.status != 200) {
+            EXPECT_EQ(r.status, 429) << r.body;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_GE(saved, 10);
+    EXPECT_LE(saved, 10 + static_cast<int>(seconds * 0.5) + 1) << "two servers, one allowance";
+    EXPECT_EQ(PgSession(conninfo).query("SELECT count(*) FROM scores"), std::to_string(saved));
+
+    // Claims and places cross between the servers too.
+    EXPECT_EQ(ca.post("/claim.php?player=Bob&email=bob@x").status, 200);
+    EXPECT_EQ(cb.post("/claim.php?player=B%D0%BEb&email=eve@x").status, 403) << "Cyrillic о";
+    EXPECT_EQ(cb.upload("Cid", "1", "cid@x").status, 200);
+    Reply place;
+    for (int i = 0; i < 50 && (place = ca.get("/rank.php?player=Cid")).status != 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(place.body, "2|1");
 }
 
 TEST(PostgresServer, LockedDatabaseAnswersConnectionError)

@@ -1,5 +1,6 @@
 // The score store's contract, run the same over SQLite and PostgreSQL.
 
+#include "nickname.hpp"
 #include "pg_schema.hpp"
 #include "postgres_store.hpp"
 #include "sqlite_store.hpp"
@@ -32,10 +33,10 @@ protected:
         if (GetParam() == Kind::Postgres) conninfo_ = fresh_pg_schema();
     }
 
-    std::unique_ptr<ScoreStore> open()
+    std::unique_ptr<ScoreStore> open(PlayerAllowance allowance = {})
     {
-        if (GetParam() == Kind::Sqlite) return std::make_unique<SqliteStore>(dir_ / "scores.db", 2000ms);
-        return std::make_unique<PostgresStore>(conninfo_, 2000ms, 4);
+        if (GetParam() == Kind::Sqlite) return std::make_unique<SqliteStore>(dir_ / "scores.db", 2000ms, allowance);
+        return std::make_unique<PostgresStore>(conninfo_, 2000ms, 4, allowance);
     }
 
     // The first field of the first row of `sql`, run behind the store's back.
@@ -61,7 +62,8 @@ protected:
 
     static Upload up(const std::string& player, std::int64_t cents, const std::string& email = "")
     {
-        return {player, email.empty() ? player + "@example.org" : email, cents, 1'700'000'000};
+        return {player, nickname_key(player), email.empty() ? player + "@example.org" : email,
+                cents,  1'700'000'000,        1'700'000'000.0};
     }
 
     static std::vector<std::pair<std::string, std::int64_t>> ranking(ScoreStore& store, std::size_t n = 1000)
@@ -114,8 +116,10 @@ TEST_P(StoreTest, NicknameBelongsToItsFirstAddressWhateverTheCase)
     EXPECT_EQ(store->submit(up("Олег", 100, "Олег@Почта.рф")).outcome, Outcome::Accepted);
     EXPECT_EQ(store->submit(up("Олег", 150, "олег@почта.РФ")).outcome, Outcome::Accepted);
     EXPECT_EQ(store->submit(up("Олег", 150, "олег@почта.рф.")).outcome, Outcome::NameTaken);
-    EXPECT_EQ(store->submit(up("ann", 50, "eve@example.org")).outcome, Outcome::Accepted)
-        << "nicknames themselves are told apart by case";
+    EXPECT_EQ(store->submit(up("ann", 50, "eve@example.org")).outcome, Outcome::NameTaken)
+        << "another case of the nickname is the same nickname";
+    EXPECT_EQ(store->submit(up("ann", 50, "ANN@example.org")).outcome, Outcome::Accepted)
+        << "the owner may write it in another case";
 
     using R = std::vector<std::pair<std::string, std::int64_t>>;
     EXPECT_EQ(ranking(*store), (R{{"Ann", 200}, {"Олег", 150}, {"ann", 50}}));
@@ -133,7 +137,7 @@ TEST_P(StoreTest, ReopenedStoreKeepsEveryScoreAndBuildsItsSchemaOnce)
     auto again = open();
     EXPECT_EQ(again->top(100), before);
     EXPECT_EQ(again->upload_count(), 30);
-    EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "1:1");
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "2:2");
 }
 
 TEST_P(StoreTest, RefusesADatabaseOfANewerServer)
@@ -178,6 +182,93 @@ TEST_P(StoreTest, ConcurrentUploadsLoseNothing)
             EXPECT_EQ(best["t" + std::to_string(t) + "-" + std::to_string(k)], last_i * 100 + t);
         }
     }
+}
+
+TEST_P(StoreTest, ClaimedNicknameIsOwnedButNotOnTheBoard)
+{
+    auto store = open();
+    const auto claim = [](const std::string& player, const std::string& email) {
+        return Claim{player, nickname_key(player), email, 1'700'000'000};
+    };
+    EXPECT_EQ(store->claim(claim("Ann", "ann@example.org")), Outcome::Accepted);
+    EXPECT_EQ(store->claim(claim("Ann", "ANN@example.org")), Outcome::Accepted) << "claimed again by its owner";
+    EXPECT_EQ(store->claim(claim("Ann", "eve@example.org")), Outcome::NameTaken);
+    EXPECT_EQ(store->claim(claim("АNN", "eve@example.org")), Outcome::NameTaken) << "Cyrillic А, Latin NN";
+    EXPECT_EQ(store->submit(up("Ann", 10, "eve@example.org")).outcome, Outcome::NameTaken);
+    EXPECT_TRUE(store->top(10).empty());
+    EXPECT_TRUE(store->bests_after(-1).empty());
+    EXPECT_EQ(store->upload_count(), 0);
+
+    const SubmitResult first = store->submit(up("Ann", 0, "ann@example.org"));
+    ASSERT_EQ(first.outcome, Outcome::Accepted);
+    ASSERT_TRUE(first.new_best) << "a first score of 0 is a best";
+    using R = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(ranking(*store), (R{{"Ann", 0}}));
+    EXPECT_EQ(store->bests_after(-1), store->top(10));
+    EXPECT_TRUE(store->bests_after(first.new_best->seq).empty());
+}
+
+TEST_P(StoreTest, EachPlayerHasAnAllowanceOfUploads)
+{
+    auto store = open(PlayerAllowance{30, 10});
+    const auto at = [](const std::string& player, const std::string& email, double clock) {
+        Upload u = up(player, 100, email);
+        u.clock = clock;
+        return u;
+    };
+    int accepted = 0;
+    for (int i = 0; i < 15; ++i) {
+        const Outcome o = store->submit(at(i % 2 ? "Ann" : "ann", "ann@x", 1000.0)).outcome;
+        accepted += o == Outcome::Accepted;
+        EXPECT_EQ(o, i < 10 ? Outcome::Accepted : Outcome::Limited) << i;
+    }
+    EXPECT_EQ(accepted, 10) << "a nickname and its other case are one player";
+    EXPECT_EQ(store->submit(at("Bob", "bob@x", 1000.0)).outcome, Outcome::Accepted) << "another player";
+    EXPECT_EQ(store->submit(at("ann", "ann@x", 1001.0)).outcome, Outcome::Limited) << "half an upload back";
+    EXPECT_EQ(store->submit(at("ann", "ann@x", 1002.0)).outcome, Outcome::Accepted) << "two seconds: one upload";
+    EXPECT_EQ(store->submit(at("ann", "ann@x", 1002.5)).outcome, Outcome::Limited);
+    EXPECT_EQ(store->submit(at("ann", "eve@x", 1100.0)).outcome, Outcome::NameTaken)
+        << "an impostor spends nothing of the owner's allowance";
+    int later = 0;
+    for (int i = 0; i < 15; ++i) later += store->submit(at("ann", "ann@x", 5000.0)).outcome == Outcome::Accepted;
+    EXPECT_EQ(later, 10) << "a full bucket holds the burst and no more";
+    EXPECT_EQ(store->upload_count(), 22) << "uploads over the allowance are stored nowhere";
+}
+
+// The tables of the first schema, with two look-alike nicknames of two owners
+// stored before nicknames had ownership keys; ID is the type of an upload's number.
+constexpr std::string_view kFirstSchema = R"sql(
+    CREATE TABLE schema_version (version INTEGER NOT NULL);
+    INSERT INTO schema_version (version) VALUES (1);
+    CREATE TABLE players (name TEXT NOT NULL PRIMARY KEY, email TEXT NOT NULL, email_key TEXT NOT NULL,
+                          best_cents BIGINT NOT NULL, best_seq BIGINT NOT NULL, best_at BIGINT NOT NULL);
+    CREATE INDEX players_by_rank ON players (best_cents DESC, best_seq);
+    CREATE TABLE scores (id ID PRIMARY KEY, player TEXT NOT NULL, cents BIGINT NOT NULL, at BIGINT NOT NULL);
+    INSERT INTO scores (player, cents, at) VALUES ('alice', 500, 1700000000), ('Аlice', 700, 1700000000),
+                                                  ('bob ', 100, 1700000000), ('"Q\Z"', 50, 1700000000);
+    INSERT INTO players VALUES ('alice', 'alice@x', 'alice@x', 500, 1, 1700000000),
+                               ('Аlice', 'eve@x', 'eve@x', 700, 2, 1700000000),
+                               ('bob ', 'bob@x', 'bob@x', 100, 3, 1700000000),
+                               ('"Q\Z"', 'q@x', 'q@x', 50, 4, 1700000000);
+    )sql";
+
+TEST_P(StoreTest, NicknamesStoredBeforeOwnershipKeysKeepTheirOwners)
+{
+    std::string sql(kFirstSchema);
+    sql.replace(sql.find("ID PRIMARY"), 2, GetParam() == Kind::Sqlite ? "INTEGER" : "bigserial");
+    scalar(sql);
+    auto store = open();
+    EXPECT_EQ(scalar("SELECT max(version) FROM schema_version"), "2");
+    EXPECT_EQ(scalar("SELECT count(*) FROM players WHERE name_key = 'alice'"), "2");
+    EXPECT_EQ(scalar("SELECT name_key FROM players WHERE name = '\"Q\\Z\"'"), nickname_key("\"Q\\Z\""));
+    EXPECT_EQ(store->submit(up("alice", 600, "alice@x")).outcome, Outcome::Accepted);
+    EXPECT_EQ(store->submit(up("Аlice", 800, "eve@x")).outcome, Outcome::Accepted)
+        << "a look-alike stored exactly keeps its owner";
+    EXPECT_EQ(store->submit(up("ALICE", 1, "mallory@x")).outcome, Outcome::NameTaken);
+    EXPECT_EQ(store->submit(up("bob", 1, "mallory@x")).outcome, Outcome::NameTaken)
+        << "an old nickname's key comes from its normal form";
+    using R = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(ranking(*store), (R{{"Аlice", 800}, {"alice", 600}, {"bob ", 100}, {"\"Q\\Z\"", 50}}));
 }
 
 std::string backend_name(const ::testing::TestParamInfo<Kind>& info)
