@@ -102,17 +102,12 @@ TEST(CommandLine, VersionNamesTheProgramTheVersionAndTheCommit)
 
 TEST(CommandLine, TheHelpAndTheManualPageListTheSameOptions)
 {
-    // The server's limits per player and its claim request come in a change of their
-    // own; the page documents them already, and until the server has them its help may
-    // lack exactly these.
-    const std::set<std::string> arriving = {"--player-rate", "--player-burst", "--claim-rate", "--claim-burst"};
     struct Case {
         std::string program, page;
-        std::set<std::string> mayLack;
     };
     const Case cases[] = {
-        {kGame, JETFALL_MAN_DIR "/jetfall.6", {}},
-        {kServer, JETFALL_MAN_DIR "/jetfall-scores.8", arriving},
+        {kGame, JETFALL_MAN_DIR "/jetfall.6"},
+        {kServer, JETFALL_MAN_DIR "/jetfall-scores.8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -125,7 +120,7 @@ TEST(CommandLine, TheHelpAndTheManualPageListTheSameOptions)
         for (const std::string& o : inHelp)
             if (!inPage.count(o)) onlyHelp.insert(o);
         for (const std::string& o : inPage)
-            if (!inHelp.count(o) && !c.mayLack.count(o)) onlyPage.insert(o);
+            if (!inHelp.count(o)) onlyPage.insert(o);
         EXPECT_TRUE(onlyHelp.empty()) << "in --help, not on the page: " << lines(onlyHelp);
         EXPECT_TRUE(onlyPage.empty()) << "on the page, not in --help: " << lines(onlyPage);
     }

@@ -27,11 +27,12 @@ struct Registration {
 
 // Presses the tournament button on the tournament menu, then plays the answers.
 Registration registerWith(const std::string& answers, std::vector<std::string> sets = {"obuchenie=1"},
-                          const std::string& server = "http://127.0.0.1:1/")
+                          const std::vector<std::string>& server = {"--score-server", "http://127.0.0.1:1/"})
 {
     Registration r;
     r.dir = testsupport::freshDir();
-    std::vector<std::string> args = {"--start", "roomturmenu", "--save-dir", r.dir.string(), "--score-server", server};
+    std::vector<std::string> args = {"--start", "roomturmenu", "--save-dir", r.dir.string()};
+    args.insert(args.end(), server.begin(), server.end());
     for (const auto& s : sets) args.insert(args.end(), {"--set", s});
     r.run = testsupport::play(args, "wait 1\ntap 495 1085\n" + answers + "wait 1\ndump\n");
     EXPECT_EQ(r.run.status, 0) << r.run.err;
@@ -138,7 +139,7 @@ TEST(Registration, ANicknameTheServerSaysIsTakenIsRefusedBeforeTheFirstRun)
         SCOPED_TRACE(c.status);
         testsupport::CannedServer canned(c.status, c.body);
         const auto r = registerWith("answer ok \"Ann\"\nwait 1\nanswer ok \"b@b\"\nwait 1\nawait\nwait 1\n",
-                                    {"obuchenie=1"}, canned.url());
+                                    {"obuchenie=1"}, {"--score-server", canned.url()});
         EXPECT_EQ(r.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(r.last["globals"]["registr"], 1);
         EXPECT_NE(r.stars().find("registr1=1"), std::string::npos) << r.stars();
@@ -147,6 +148,39 @@ TEST(Registration, ANicknameTheServerSaysIsTakenIsRefusedBeforeTheFirstRun)
         // Registration starts again at the nickname.
         EXPECT_EQ(r.prompts.size(), 2u);
     }
+}
+
+TEST(Registration, ANicknameOrALookAlikeOfOneAnotherEmailOwnsIsRefusedBeforeTheFirstRun)
+{
+    testsupport::ScoreServer server;
+    registerWith("answer ok \"alice\"\nwait 1\nanswer ok \"first@a\"\nwait 1\nawait\nwait 1\n", {"obuchenie=1"},
+                 server.gameArgs());
+    struct Case {
+        const char* name;
+        std::string nickname;
+    } cases[] = {
+        {"the same", "alice"},
+        {"another case", "ALICE"},
+        {"a Cyrillic а", "\u0430lice"},
+        {"fullwidth letters", "\uFF41\uFF4C\uFF49\uFF43\uFF45"},
+        {"a space before it", " alice"},
+        {"the decomposed é of josé", "jose\u0301"},
+    };
+    registerWith("answer ok \"jos\u00E9\"\nwait 1\nanswer ok \"first@a\"\nwait 1\nawait\nwait 1\n", {"obuchenie=1"},
+                 server.gameArgs());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = registerWith("answer ok \"" + c.nickname + "\"\nwait 1\nanswer ok \"second@b\"\nwait 1\nawait\nwait 1\n",
+                                    {"obuchenie=1"}, server.gameArgs());
+        EXPECT_EQ(r.messages, std::vector<std::string>{tournament::kNameTaken});
+        EXPECT_EQ(r.last["globals"]["registr"], 1);
+        EXPECT_EQ(r.last["room"], "roomturmenu");
+    }
+    // A nickname of its own goes through to the tournament menu.
+    const auto free = registerWith("answer ok \"al ice\"\nwait 1\nanswer ok \"second@b\"\nwait 1\nawait\nwait 1\n",
+                                   {"obuchenie=1"}, server.gameArgs());
+    EXPECT_TRUE(free.messages.empty());
+    EXPECT_EQ(free.last["globals"]["registr"], 0);
 }
 
 TEST(Registration, BeforeTheTutorialThePressOnlyChangesTheLook)

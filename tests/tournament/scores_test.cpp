@@ -231,6 +231,29 @@ TEST(Leaderboard, AVerifiedScoreHasATickAfterItsPoints)
     EXPECT_EQ(menuBoard({"--score-server", canned.url()}), (std::vector<std::string>{"1. Ann - 120", "2. Bob - 99"}));
 }
 
+TEST(Leaderboard, ThePlayersPlaceOnTheWholeBoardStandsUnderTheRows)
+{
+    // The board lists two players; the place counts them all.
+    ScoreServer server(true, {"--top", "2"});
+    playOn(server.gameArgs(), "roomturnir", player("Ann", "a@a"), lostLife(500) + kTapYes + "await\n");
+    playOn(server.gameArgs(), "roomturnir", player("Bob", "b@b"), lostLife() + kTapYes + "await\n");
+    playOn(server.gameArgs(), "roomturnir", player("Cid", "c@c"), lostLife(595.5) + kTapYes + "await\n");
+    struct Case {
+        const char* name;
+        const char* place;  // none: no line
+    } cases[] = {{"Ann", "Ваше место: 1 · 90"}, {"Bob", "Ваше место: 3 · 80"}, {"Dan", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = playOn(server.gameArgs(), "roomturmenu", player(c.name, std::string(c.name) + "@x"),
+                                "wait 1\nawait\nawait\ndraws\n");
+        std::vector<std::string> places;
+        for (const auto& d : run.draws().back()["draws"])
+            if (d["type"] == "text" && d["colour"] == 65535 && std::string(d["text"]).starts_with("Ваше место"))
+                places.push_back(d["text"]);
+        EXPECT_EQ(places, c.place ? std::vector<std::string>{c.place} : std::vector<std::string>{});
+    }
+}
+
 TEST(Splitter, PiecesBetweenSeparators)
 {
     using tournament::splitter;
