@@ -202,8 +202,15 @@ TEST(TournamentRun, TheRestartStartsUnderTheFreeShieldAndThePlayButtonWithout)
     s.step();
     EXPECT_TRUE(s.find<flight::shit>());
 
-    // A run from the menu after a game-over exit has no shield.
-    Sim menu(tourtest::Sets{}, "roomturmenu");
+    // A run lost, left through the game-over exit and started again from the tournament
+    // menu has no shield: only the galaxy menu's entry and the restarts give one.
+    Sim menu;
+    menu.stepHeld(2);
+    menu.hero().hp = 0;
+    menu.stepHeld(2);
+    menu.tap(210, 1100);  // the after-loss exit, at (-90, +500)
+    ASSERT_EQ(menu.room().name(), "roomturmenu");
+    menu.step(45);  // the loading cover
     menu.tap(300, 985);
     EXPECT_EQ(menu.room().name(), "roomturnir");
     EXPECT_EQ(menu.g().turnir, 1);
