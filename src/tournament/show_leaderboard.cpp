@@ -86,7 +86,9 @@ void show_leaderboard::makeRows()
         const double room = kRowWidth - tick - lineWidth(metrics, "font4", head) - lineWidth(metrics, "font4", tail);
         row.text = head + fitLine(metrics, "font4", pieces_[i], std::max(room, 0.0)) + tail;
         row.tickX = kLeft + lineWidth(metrics, "font4", row.text) + kTickGap;
-        row.own = rank_ > 0 ? static_cast<long>(number) == rank_ && pieces_[i] == me : pieces_[i] == me;
+        // The server's place finds the row even where it writes the nickname in its own
+        // normal form (composed accents, single spaces).
+        row.own = rank_ > 0 ? static_cast<long>(number) == rank_ : pieces_[i] == me;
         rows_.push_back(std::move(row));
     }
     sdvig = std::clamp(sdvig, 0.0, lowestScroll());
