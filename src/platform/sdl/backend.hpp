@@ -60,6 +60,9 @@ struct PainterStats {
     int atlasTextures = 0;
     int placeholders = 0;  // looks whose picture is missing or unreadable
     double atlasScale = 1;
+    // The last painted frame: the pixels its quads covered in the view (rotated ones by
+    // their size), the quads, and the view's own pixels.
+    std::uint64_t pixelsDrawn = 0, quadsDrawn = 0, viewPixels = 0;
 };
 
 // Paints draw lists onto a renderer: the 600 x 1200 view centred on (viewX, viewY),
@@ -98,6 +101,9 @@ public:
     // progress bar (0..1) and a close cross in the top-right corner.
     void paintVideo(double progress, double elapsedFrames);
     PainterStats stats() const;
+    // For measuring only: every call drawn as it comes (each outlined text as its five
+    // draws, whatever covers it), as the painter did before it learnt better.
+    void setPlain(bool plain);
 
 private:
     struct Impl;
