@@ -446,15 +446,38 @@ void Atlas::release(int job)
     state_[job] = State::Queued;
 }
 
+Raster makeFrames(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
+                  int maxFrameSide, bool alone)
+{
+    std::ifstream in(dir / (look.name + ".svg"), std::ios::binary);
+    std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Raster r = rasterizeFrames(look, svg, first, count, scale, maxFrameSide, alone);
+    for (Raster::Frame& f : r.frames) f.opaque = !r.placeholder && opaqueFrame(f);
+    return r;
+}
+
 Raster Atlas::make(int job) const
 {
     const Job& j = jobs_[job];
-    const Look& look = looks_.all()[j.look];
-    std::ifstream in(dir_ / (look.name + ".svg"), std::ios::binary);
-    std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Raster r = rasterizeFrames(look, svg, j.first, j.count, scale_, maxSide_, onDemand_[job]);
-    for (Raster::Frame& f : r.frames) f.opaque = !r.placeholder && opaqueFrame(f);
-    return r;
+    return makeFrames(looks_.all()[j.look], dir_, j.first, j.count, scale_, maxSide_, onDemand_[job]);
+}
+
+void Atlas::adopt(const Look& look, int index, Raster raster)
+{
+    const int job = firstJob_[look.index] + jobOf(look, index);
+    std::lock_guard lock(mutex_);
+    if (uploaded_[job] || state_[job] != State::Queued) return;
+    rasters_[job] = std::move(raster);
+    state_[job] = State::Done;
+    finished_.push_back(job);
+    done_.notify_all();
+}
+
+bool Atlas::queued(const Look& look, int index)
+{
+    const int job = firstJob_[look.index] + jobOf(look, index);
+    std::lock_guard lock(mutex_);
+    return !uploaded_[job] && state_[job] == State::Queued;
 }
 
 // With the lock held: makes the job here if nobody has, or waits for the worker that

@@ -58,6 +58,11 @@ constexpr int kAtlasBorder = 2;
 Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide,
                        bool alone = false);
 
+// Frames [first, first + count) of a look read from its SVG in dir, their opaque ones
+// marked: what a worker makes for a job.
+Raster makeFrames(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
+                  int maxFrameSide, bool alone);
+
 class Atlas {
 public:
     // With eachFrameAlone, every frame is made on its own, into a texture of its own, when
@@ -90,6 +95,12 @@ public:
     // rather than making it here: a frame drawn from elsewhere until it is ready. A
     // full-view one first gives back the last screens' pictures, as frame() would.
     void makeSoon(const Look& look, int index);
+    // A frame made elsewhere (as makeFrames makes it for this atlas), taken in when it is
+    // first drawn; ignored if the frame is made or being made already.
+    void adopt(const Look& look, int index, Raster raster);
+    // Whether the frame is waiting for a worker: nobody makes it yet.
+    bool queued(const Look& look, int index);
+    int maxFrameSide() const { return maxSide_; }
     // Whether the look's pictures are full-view ones, made when shown.
     bool fullView(const Look& look) const { return onDemand_[firstJob_[look.index]]; }
     // Gives one frame of a large look back at once: a look shown one frame at a time,

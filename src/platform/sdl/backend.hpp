@@ -65,6 +65,22 @@ struct PainterStats {
     std::uint64_t pixelsDrawn = 0, quadsDrawn = 0, viewPixels = 0;
 };
 
+// Quick previews of a few looks (every frame of each), made on a thread of their own
+// before there is a painter, e.g. while the window opens, and handed to it by prepare.
+class EarlyPreviews {
+public:
+    EarlyPreviews(const LookTable& looks, std::filesystem::path looksDir, const std::vector<std::string>& names);
+    ~EarlyPreviews();
+    EarlyPreviews(const EarlyPreviews&) = delete;
+    EarlyPreviews& operator=(const EarlyPreviews&) = delete;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
 // Paints draw lists onto a renderer: the 600 x 1200 view centred on (viewX, viewY),
 // letterboxed into the renderer's output with black bars. The painter must go before
 // its renderer does.
@@ -80,7 +96,8 @@ public:
     // named looks are drawn from a quick quarter-density preview, so the first frame never
     // waits for a full-size picture. Without it (screenshots) a look is
     // rasterized the first time a frame needs it.
-    void prepare(const std::vector<std::string>& looks);
+    // Previews made early (of these looks or others) are taken over rather than made again.
+    void prepare(const std::vector<std::string>& looks, EarlyPreviews* early = nullptr);
     // Starts the workers if prepare did not; each call moves at most count finished
     // pictures into the atlas. False once all are ready. Called between frames (the
     // window's loop does it after every present).

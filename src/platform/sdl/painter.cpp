@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace rt::sdl {
 
@@ -44,7 +46,71 @@ int frameIndex(const Look& look, double frame)
     return static_cast<int>(((static_cast<long long>(std::fmod(fi, static_cast<double>(n))) % n) + n) % n);
 }
 
+// Previews are never so large that a renderer could not hold them.
+constexpr int kPreviewMaxSide = 4096;
+
+struct Wanted {
+    const Look* look;
+    int index;
+};
+
+// Each wanted frame's preview, made on as many threads as help (at most one per core).
+std::vector<Raster> makePreviews(const std::vector<Wanted>& wanted, const std::filesystem::path& dir)
+{
+    std::vector<Raster> made(wanted.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k = next++; k < wanted.size(); k = next++)
+            made[k] = makeFrames(*wanted[k].look, dir, wanted[k].index, 1, kPreviewScale, kPreviewMaxSide, true);
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    work();
+#else
+    const std::size_t helpers =
+        std::min<std::size_t>(wanted.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+#endif
+    return made;
+}
+
 }  // namespace
+
+struct EarlyPreviews::Impl {
+    std::vector<Wanted> wanted;
+    std::vector<Raster> made;
+    std::thread maker;
+    bool taken = false;
+    void finish()
+    {
+        if (maker.joinable()) maker.join();
+    }
+};
+
+EarlyPreviews::EarlyPreviews(const LookTable& looks, std::filesystem::path looksDir,
+                             const std::vector<std::string>& names)
+    : impl_(std::make_unique<Impl>())
+{
+    for (const std::string& name : names) {
+        if (const Look* look = looks.find(name)) {
+            for (int f = 0; f < std::max(look->frames, 1); ++f) impl_->wanted.push_back({look, f});
+        }
+    }
+    Impl& m = *impl_;
+    const auto make = [&m, dir = std::move(looksDir)] { m.made = makePreviews(m.wanted, dir); };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    make();
+#else
+    m.maker = std::thread(make);
+#endif
+}
+
+EarlyPreviews::~EarlyPreviews()
+{
+    impl_->finish();
+}
 
 struct Painter::Impl {
     Impl(SDL_Renderer* r, const LookTable& l, std::filesystem::path d, TtfFonts& f, double scale)
@@ -69,18 +135,28 @@ struct Painter::Impl {
         // shown from a quick preview while they make it sharp (a screen's first frame
         // never waits for its full-view pictures); not the video's scenes, which come
         // one at a time.
-        if (eager && !next && !(look.frames > 1 && atlas->fullView(look))) {
-            if (!preview) {
-                preview = std::make_unique<Atlas>(renderer, looks, dir, kPreviewScale, true);
-                previewed.assign(looks.all().size(), false);
-            }
+        if (previewable(look)) {
+            Atlas& p = previews();
             previewed[look.index] = true;
             atlas->makeSoon(look, index);
-            return preview->frame(look, index);
+            return p.frame(look, index);
         }
         return atlas->frame(look, index);
     }
     void dropPreviewWhenDone();
+    Atlas& previews()
+    {
+        if (!preview) {
+            preview = std::make_unique<Atlas>(renderer, looks, dir, kPreviewScale, true);
+            previewed.assign(looks.all().size(), false);
+        }
+        return *preview;
+    }
+    // Whether a frame not ready yet is to be shown from its preview meanwhile: once the
+    // workers make the looks, except the video's scenes, which come one at a time.
+    bool previewable(const Look& look) const { return eager && !next && !(look.frames > 1 && atlas->fullView(look)); }
+    // Makes the previews a frame is about to need all at once, side by side.
+    void previewAhead(const std::vector<DrawCall>& calls, std::size_t first);
     void endFrame()
     {
         lines.endFrame();
@@ -497,6 +573,33 @@ Painter::Painter(SDL_Renderer* renderer, const LookTable& looks, std::filesystem
 
 Painter::~Painter() = default;
 
+void Painter::Impl::previewAhead(const std::vector<DrawCall>& calls, std::size_t first)
+{
+    std::vector<Wanted> wanted;
+    std::vector<bool> seen;
+    for (std::size_t i = first; i < calls.size(); ++i) {
+        const Look* look = nullptr;
+        int index = 0;
+        if (const auto* s = std::get_if<SpriteCall>(&calls[i])) {
+            look = looks.find(s->look);
+            if (look) index = frameIndex(*look, s->frame);
+        } else if (const auto* b = std::get_if<BackgroundCall>(&calls[i])) {
+            look = looks.find(b->look);
+        }
+        if (!look || atlas->ready(*look, index) || (next && next->ready(*look, index)) || !previewable(*look)) continue;
+        Atlas& p = previews();
+        if (!p.queued(*look, index)) continue;
+        seen.resize(looks.all().size());
+        if (seen[look->index]) continue;  // one frame a look is enough to know
+        seen[look->index] = true;
+        wanted.push_back({look, index});
+    }
+    // One alone is made where it is drawn.
+    if (wanted.size() < 2) return;
+    std::vector<Raster> made = makePreviews(wanted, dir);
+    for (std::size_t k = 0; k < wanted.size(); ++k) preview->adopt(*wanted[k].look, wanted[k].index, std::move(made[k]));
+}
+
 void Painter::Impl::dropPreviewWhenDone()
 {
     if (!preview) return;
@@ -509,9 +612,17 @@ void Painter::Impl::dropPreviewWhenDone()
     preview.reset();
 }
 
-void Painter::prepare(const std::vector<std::string>& names)
+void Painter::prepare(const std::vector<std::string>& names, EarlyPreviews* early)
 {
     Impl& m = *impl_;
+    std::vector<Wanted> made;
+    std::vector<Raster> rasters;
+    if (early && !early->impl().taken) {
+        early->impl().finish();
+        early->impl().taken = true;
+        made = std::move(early->impl().wanted);
+        rasters = std::move(early->impl().made);
+    }
     std::vector<const Look*> wanted;
     for (const std::string& name : names) {
         if (const Look* look = m.looks.find(name)) wanted.push_back(look);
@@ -524,6 +635,8 @@ void Painter::prepare(const std::vector<std::string>& names)
     m.preview = std::make_unique<Atlas>(m.renderer, m.looks, m.dir, kPreviewScale, true);
     m.previewed.assign(m.looks.all().size(), false);
     for (const Look* look : wanted) m.previewed[look->index] = true;
+    for (std::size_t k = 0; k < made.size() && k < rasters.size(); ++k)
+        m.preview->adopt(*made[k].look, made[k].index, std::move(rasters[k]));
     m.atlas->prepare(wanted, false);
 }
 
@@ -567,11 +680,13 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
     const Transform t = m.begin(viewX - kViewW / 2, viewY - kViewH / 2);
     m.pixelsDrawn = m.quadsDrawn = 0;
     m.viewPixels = static_cast<std::uint64_t>(std::max(t.box.w, 0)) * static_cast<std::uint64_t>(std::max(t.box.h, 0));
+    if (m.eager && !m.plain) m.previewAhead(calls, 0);
     // What lies under the last call that covers the whole view is never seen.
     std::size_t first = m.plain ? 0 : calls.size();
     while (first > 0 && !m.coversView(t, calls[first - 1])) --first;
     const bool covered = first > 0;
     if (covered) --first;
+
     m.clear(t, covered);
     const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
     SDL_RenderSetClipRect(m.renderer, &view);
