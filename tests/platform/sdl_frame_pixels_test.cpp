@@ -321,3 +321,25 @@ TEST(SdlFramePixels, AScreensFirstFrameShowsItsFullViewPicturesAtOnceFromAPrevie
     EXPECT_LT(frames, 5000) << "the sharp picture never came";
     EXPECT_TRUE(near(scene.at(450, 800), kBluePx));
 }
+
+TEST(SdlFramePixels, PreviewsMadeBeforeThePainterShowEachFrameAsItsOwn)
+{
+    Scene scene(900, 1800);
+    // Made before the painter (as while the window opens), taken over by prepare.
+    rt::sdl::EarlyPreviews early(scene.looks, scene.dir.path(), {"strip", "tile"});
+    scene.resize(900, 1800);
+    scene.painter->prepare({"strip", "tile"}, &early);
+    const Rgb colours[] = {kRedPx, kGreenPx, kBluePx};
+    for (int k = 0; k < 3; ++k) {
+        SpriteCall s;
+        s.look = "strip";
+        s.frame = k;
+        s.x = 300;
+        s.y = 600;
+        s.xscale = s.yscale = 10;
+        scene.paint({s});
+        EXPECT_TRUE(near(scene.at(450, 900), colours[k])) << k;
+    }
+    // A second prepare finds them taken and makes its own.
+    scene.painter->prepare({"strip"}, &early);
+}
