@@ -82,9 +82,10 @@ int runWindow(const Options& options)
         std::cerr << "jetfall: " << error << "\n";
         return 1;
     }
-    // The splash is the first thing on screen: its quick preview is made while the
-    // window opens.
-    rt::sdl::EarlyPreviews early(*looks, options.assets / "looks", {"zastavka"});
+    // The splash, when the game boots, is the first thing on screen: its quick preview
+    // is made while the window opens.
+    rt::sdl::EarlyPreviews early(*looks, options.assets / "looks",
+                                 options.start ? std::vector<std::string>{} : std::vector<std::string>{"zastavka"});
     rt::sdl::WindowConfig config;
     config.uncapped = options.uncapped;
     auto window = rt::sdl::Window::open(config, &error);

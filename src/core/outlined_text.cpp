@@ -34,8 +34,8 @@ namespace {
 void outlined(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline,
               double spacing, double width)
 {
-    // The five calls share one text rather than copying it.
-    if (!text.isShared()) text = rt::Text::shared(text.str());
+    // The five calls share one text rather than copying it five times.
+    if (!text.cheap()) text = rt::Text::shared(text.str());
     const rt::Colour remembered = c.colour();
     c.setColour(outline);
     c.textExt(x - 1, y, text, spacing, width);

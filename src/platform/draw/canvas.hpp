@@ -88,20 +88,25 @@ public:
     Text(std::string text) : own_(std::move(text)) {}
     Text(std::string_view text) : own_(text) {}
     Text(const char* text) : own_(text) {}
-    // A text that is never changed once made, shared by every call that lists it.
+    // A text that is never changed once made, shared by every call that lists it; one
+    // short enough to be held in place is copied instead, which costs less than sharing.
     static Text shared(std::string text)
     {
         Text t;
-        t.shared_ = std::make_shared<const std::string>(std::move(text));
+        if (text.size() <= kInPlace)
+            t.own_ = std::move(text);
+        else
+            t.shared_ = std::make_shared<const std::string>(std::move(text));
         return t;
     }
+    // Whether copying it copies no characters: shared, or held in place.
+    bool cheap() const { return shared_ || own_.size() <= kInPlace; }
 
     const std::string& str() const { return shared_ ? *shared_ : own_; }
     operator const std::string&() const { return str(); }
     operator std::string_view() const { return str(); }
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
-    bool isShared() const { return shared_ != nullptr; }
     friend bool operator==(const Text& a, const Text& b) { return a.str() == b.str(); }
     friend bool operator==(const Text& a, const std::string& b) { return a.str() == b; }
     friend bool operator==(const Text& a, std::string_view b) { return a.str() == b; }
@@ -109,6 +114,8 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const Text& t) { return out << t.str(); }
 
 private:
+    // What a string holds without a heap of its own (at least 15 bytes everywhere).
+    static constexpr std::size_t kInPlace = 15;
     std::string own_;
     std::shared_ptr<const std::string> shared_;
 };

@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace rt::sdl {
 
@@ -54,6 +57,17 @@ struct Wanted {
     int index;
 };
 
+// The cores this process may run on.
+std::size_t usableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Each wanted frame's preview, made on as many threads as help (at most one per core).
 std::vector<Raster> makePreviews(const std::vector<Wanted>& wanted, const std::filesystem::path& dir)
 {
@@ -66,8 +80,7 @@ std::vector<Raster> makePreviews(const std::vector<Wanted>& wanted, const std::f
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     work();
 #else
-    const std::size_t helpers =
-        std::min<std::size_t>(wanted.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    const std::size_t helpers = std::min<std::size_t>(wanted.size(), usableCores()) - 1;
     std::vector<std::thread> threads;
     for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
     work();
@@ -99,6 +112,7 @@ EarlyPreviews::EarlyPreviews(const LookTable& looks, std::filesystem::path looks
         }
     }
     Impl& m = *impl_;
+    if (m.wanted.empty()) return;
     const auto make = [&m, dir = std::move(looksDir)] { m.made = makePreviews(m.wanted, dir); };
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     make();
