@@ -343,3 +343,24 @@ TEST(SdlFramePixels, PreviewsMadeBeforeThePainterShowEachFrameAsItsOwn)
     // A second prepare finds them taken and makes its own.
     scene.painter->prepare({"strip"}, &early);
 }
+
+TEST(SdlFramePixels, TheVideoClearsWhatItsSceneDoesNotCover)
+{
+    // A scene with a clear lower half, shown over a white frame: the clear half is black,
+    // while an opaque scene is drawn over nothing.
+    Scene scene;
+    writeFile(scene.dir.path() / "adsim.svg", svg(300, 600, "<rect width='300' height='300' fill='#ff0000'/>"));
+    scene.looks.add(look("adsim", 300, 600, 150, 300));
+    scene.resize(600, 1200);
+    SpriteCall white;
+    white.look = "white";
+    white.x = 300;
+    white.y = 600;
+    white.xscale = 31;
+    white.yscale = 61;
+    scene.paint({white});
+    scene.painter->paintVideo(0, 0);
+    SDL_RenderFlush(scene.renderer);
+    EXPECT_TRUE(near(scene.at(300, 300), kRedPx));
+    EXPECT_TRUE(near(scene.at(300, 900), kBlackPx));
+}

@@ -765,15 +765,12 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     m.viewPixels = static_cast<std::uint64_t>(std::max(t.box.w, 0)) * static_cast<std::uint64_t>(std::max(t.box.h, 0));
     const Look* look = m.looks.find("adsim");
     if (look && (look->width <= 0 || look->height <= 0)) look = nullptr;
-    // The scene covers the view: black goes only where it does not.
-    m.clear(t, look != nullptr);
-    const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
-    SDL_RenderSetClipRect(m.renderer, &view);
-
+    SpriteCall pic;
+    // The plain colour standing in for a missing picture covers the view too.
+    bool covered = true;
     if (look) {
         // The picture fills the view, cut at the sides if its shape differs.
         const double k = std::max(kViewW / look->width, kViewH / look->height);
-        SpriteCall pic;
         pic.look = look->name;
         pic.frame = elapsedFrames * (look->speed > 0 ? look->speed : 0.1);
         pic.xscale = pic.yscale = k;
@@ -785,10 +782,16 @@ void Painter::paintVideo(double progress, double elapsedFrames)
         if (m.videoScene >= 0 && m.videoScene != scene && m.videoScene < look->frames)
             m.atlas->releaseFrame(*look, m.videoScene);
         m.videoScene = scene;
-        m.drawSprite(t, pic);
-    } else {
-        m.drawRect(t, {0, 0, kViewW, kViewH, 0x301D0B, 1, false});
+        covered = m.coversView(t, pic);
     }
+    // Black goes only where the scene does not.
+    m.clear(t, covered);
+    const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
+    SDL_RenderSetClipRect(m.renderer, &view);
+    if (look)
+        m.drawSprite(t, pic);
+    else
+        m.drawRect(t, {0, 0, kViewW, kViewH, 0x301D0B, 1, false});
 
     const double p = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0;
     m.drawRect(t, {40, 1150, 560, 1166, 0x181008, 0.8, false});
