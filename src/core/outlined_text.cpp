@@ -1,8 +1,8 @@
 #include "core/outlined_text.hpp"
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 namespace core {
 
@@ -31,8 +31,8 @@ const rt::Text& NumberText::operator()(double value)
 
 namespace {
 
-void outlined(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline,
-              double spacing, double width)
+void outlined(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline, double spacing,
+              double width)
 {
     // The five calls share one text rather than copying it five times.
     if (!text.cheap()) text = rt::Text::shared(text.str());
@@ -71,8 +71,7 @@ void draw_text_ol11(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour
     outlined(c, x, y, std::move(text), colour, outline, 30, 470);
 }
 
-void draw_text_ol111(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour,
-                     rt::Colour outline)
+void draw_text_ol111(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline)
 {
     c.setFont("font011");
     outlined(c, x, y, std::move(text), colour, outline, 30, 470);

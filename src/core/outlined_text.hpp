@@ -33,8 +33,7 @@ void draw_text_ol1(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour 
 void draw_text_ol12(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
 // These two set their font (font41, font011) and leave it set.
 void draw_text_ol11(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
-void draw_text_ol111(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour,
-                     rt::Colour outline);
+void draw_text_ol111(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
 
 inline void draw_text_ol(rt::Canvas& c, double x, double y, double number, rt::Colour colour, rt::Colour outline)
 {

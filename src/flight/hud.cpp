@@ -36,8 +36,8 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
     if (a) {
         canvas.setHAlign(rt::HAlign::Left);
         if (hud.ship)
-            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudTop,
-                                texts.ship(distance(*a, *hud.ship) / 10), core::kYellow, core::kBlack);
+            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudTop, texts.ship(distance(*a, *hud.ship) / 10),
+                                core::kYellow, core::kBlack);
         canvas.setHAlign(rt::HAlign::Right);
         core::draw_text_ol1(canvas, vx + kHudRight, vy + kHudTop, texts.hp(a->hp), core::kYellow, core::kBlack);
         canvas.setHAlign(rt::HAlign::Left);
@@ -54,8 +54,8 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
         canvas.setHAlign(rt::HAlign::Center);
         for (int n = 1; n <= 3; ++n) {
             const BonusButton& b = kBonusButtons[n];
-            core::draw_text_ol(canvas, vx + b.dx + kCountOffset, vy + b.dy + kCountOffset, texts.counts[n - 1](g.*b.count),
-                               core::kYellow, core::kBlack);
+            core::draw_text_ol(canvas, vx + b.dx + kCountOffset, vy + b.dy + kCountOffset,
+                               texts.counts[n - 1](g.*b.count), core::kYellow, core::kBlack);
         }
     }
 }

@@ -142,14 +142,14 @@ TEST(Hud, ItsNumbersChangeWhenTheirValuesDoFromOneFrameToTheNext)
 {
     // The HUD keeps its texts from frame to frame: each must follow its value at once.
     const auto run = room0().play(std::string(kHover) +
-                                       "poke astronavt y -1660\nwait 1\ndraws\n"
-                                       "poke astronavt y -1655\npoke astronavt hp 4\nset bonus2 7\nwait 1\ndraws\n"
-                                       "wait 1\ndraws\n"
-                                       "poke astronavt y -1660\npoke astronavt hp 5\nset bonus2 4\nwait 1\ndraws\n");
+                                  "poke astronavt y -1660\nwait 1\ndraws\n"
+                                  "poke astronavt y -1655\npoke astronavt hp 4\nset bonus2 7\nwait 1\ndraws\n"
+                                  "wait 1\ndraws\n"
+                                  "poke astronavt y -1660\npoke astronavt hp 5\nset bonus2 4\nwait 1\ndraws\n");
     const std::vector<std::vector<std::string>> shown = {{"до корабля: 84", "5", "4"},
-                                                        {"до корабля: 84.50", "4", "7"},
-                                                        {"до корабля: 84.50", "4", "7"},
-                                                        {"до корабля: 84", "5", "4"}};
+                                                         {"до корабля: 84.50", "4", "7"},
+                                                         {"до корабля: 84.50", "4", "7"},
+                                                         {"до корабля: 84", "5", "4"}};
     ASSERT_EQ(run.draws().size(), shown.size());
     for (std::size_t f = 0; f < shown.size(); ++f) {
         const auto& draws = run.draws().at(f);

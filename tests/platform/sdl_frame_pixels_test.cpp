@@ -59,8 +59,9 @@ struct Output {
     Output(const rt::LookTable& looks, rt::sdl::TtfFonts& fonts, int w, int h, bool plain)
         : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
           renderer(SDL_CreateSoftwareRenderer(surface)),
-          painter(std::make_unique<rt::sdl::Painter>(renderer, looks, std::filesystem::path(JETFALL_ASSETS_DIR) / "looks",
-                                                     fonts, std::min(w / 600.0, h / 1200.0)))
+          painter(std::make_unique<rt::sdl::Painter>(renderer, looks,
+                                                     std::filesystem::path(JETFALL_ASSETS_DIR) / "looks", fonts,
+                                                     std::min(w / 600.0, h / 1200.0)))
     {
         painter->setPlain(plain);
     }
@@ -206,11 +207,11 @@ TEST(SdlFramePixels, AnOutlinedTextIsOnePictureLikeItsFiveDraws)
         }
         Output plain(scene.looks, *scene.fonts, w, h, true), quick(scene.looks, *scene.fonts, w, h, false);
         // The scene's own looks, not the game's.
-        plain.painter = std::make_unique<rt::sdl::Painter>(plain.renderer, scene.looks, scene.dir.path(), *scene.fonts,
-                                                           w / 600.0);
+        plain.painter =
+            std::make_unique<rt::sdl::Painter>(plain.renderer, scene.looks, scene.dir.path(), *scene.fonts, w / 600.0);
         plain.painter->setPlain(true);
-        quick.painter = std::make_unique<rt::sdl::Painter>(quick.renderer, scene.looks, scene.dir.path(), *scene.fonts,
-                                                           w / 600.0);
+        quick.painter =
+            std::make_unique<rt::sdl::Painter>(quick.renderer, scene.looks, scene.dir.path(), *scene.fonts, w / 600.0);
         quick.paint(base, 300, 600);
         const std::uint64_t tiles = quick.painter->stats().quadsDrawn;
         plain.paint(frame, 300, 600);

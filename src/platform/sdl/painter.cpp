@@ -63,7 +63,8 @@ std::size_t usableCores()
 #if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -611,7 +612,8 @@ void Painter::Impl::previewAhead(const std::vector<DrawCall>& calls, std::size_t
     // One alone is made where it is drawn.
     if (wanted.size() < 2) return;
     std::vector<Raster> made = makePreviews(wanted, dir);
-    for (std::size_t k = 0; k < wanted.size(); ++k) preview->adopt(*wanted[k].look, wanted[k].index, std::move(made[k]));
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+        preview->adopt(*wanted[k].look, wanted[k].index, std::move(made[k]));
 }
 
 void Painter::Impl::dropPreviewWhenDone()

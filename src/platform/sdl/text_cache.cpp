@@ -42,8 +42,8 @@ struct Coverage {
     float at(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{y} * s->pitch);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                 std::ptrdiff_t{y} * s->pitch);
         return static_cast<float>(row[x] >> 24) / 255.0f;
     }
 };
@@ -55,7 +55,8 @@ struct Coverage {
 SDL_Surface* outlinedSurface(SDL_Surface* white, const TextCache::Outline& o)
 {
     SDL_Surface* src = white;
-    if (white->format->format != SDL_PIXELFORMAT_ARGB8888) src = SDL_ConvertSurfaceFormat(white, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (white->format->format != SDL_PIXELFORMAT_ARGB8888)
+        src = SDL_ConvertSurfaceFormat(white, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!src) return nullptr;
     const int k = o.reach, w = src->w + 2 * k, h = src->h + 2 * k;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -64,7 +65,8 @@ SDL_Surface* outlinedSurface(SDL_Surface* white, const TextCache::Outline& o)
         const Coverage a{src};
         const float fr = o.fill.r, fg = o.fill.g, fb = o.fill.b, er = o.edge.r, eg = o.edge.g, eb = o.edge.b;
         for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + std::ptrdiff_t{y} * out->pitch);
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                         std::ptrdiff_t{y} * out->pitch);
             for (int x = 0; x < w; ++x) {
                 const int sx = x - k, sy = y - k;
                 const float f = a.at(sx, sy);
