@@ -93,9 +93,10 @@ public:
     // Starts the worker threads on the named looks (the splash) first, then on every
     // other look. At a pixel scale of 0.6 or less it returns once the named looks are
     // made; above, it returns at once, and until the workers have made them sharp the
-    // named looks are drawn from a quick quarter-density preview, so the first frame never
-    // waits for a full-size picture. Without it (screenshots) a look is
-    // rasterized the first time a frame needs it.
+    // named looks, and from then on any picture a frame needs before the workers have
+    // made it (a screen's full-view pictures), are drawn from a quick quarter-density
+    // preview, so no first frame waits for a full-size picture. Without it (screenshots)
+    // a look is rasterized the first time a frame needs it.
     // Previews made early (of these looks or others) are taken over rather than made again.
     void prepare(const std::vector<std::string>& looks, EarlyPreviews* early = nullptr);
     // Starts the workers if prepare did not; each call moves at most count finished
