@@ -29,13 +29,14 @@ struct PlayedGame {
     std::unique_ptr<app::GameHost> host;
     std::size_t mostLive = 0;
 
-    // Starts on START with the globals SETS, saving under the temporary folder SAVES.
+    // Starts on START (empty: boots from the splash) with the globals SETS, saving under
+    // the temporary folder SAVES.
     PlayedGame(std::string start, std::vector<std::pair<std::string, std::string>> sets, const char* saves,
                std::uint64_t seed)
         : store{std::filesystem::temp_directory_path() / saves}
     {
         options.assets = JETFALL_ASSETS_DIR;
-        options.start = std::move(start);
+        if (!start.empty()) options.start = std::move(start);  // empty: the boot
         options.sets = std::move(sets);
         std::string error;
         looks = rt::LookTable::load(options.assets / "looks.toml", &error);

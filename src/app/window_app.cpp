@@ -77,16 +77,20 @@ int runWindow(const Options& options)
     mallopt(M_ARENA_MAX, 2);
 #endif
     std::string error;
+    auto looks = rt::LookTable::load(options.assets / "looks.toml", &error);
+    if (!looks) {
+        std::cerr << "jetfall: " << error << "\n";
+        return 1;
+    }
+    // The splash, when the game boots, is the first thing on screen: its quick preview
+    // is made while the window opens.
+    rt::sdl::EarlyPreviews early(*looks, options.assets / "looks",
+                                 options.start ? std::vector<std::string>{} : std::vector<std::string>{"zastavka"});
     rt::sdl::WindowConfig config;
     config.uncapped = options.uncapped;
     auto window = rt::sdl::Window::open(config, &error);
     if (!window) {
         std::cerr << "jetfall: cannot open the window: " << error << "\n";
-        return 1;
-    }
-    auto looks = rt::LookTable::load(options.assets / "looks.toml", &error);
-    if (!looks) {
-        std::cerr << "jetfall: " << error << "\n";
         return 1;
     }
     auto fonts = rt::sdl::TtfFonts::open(fontSpecs(), &error);
@@ -97,8 +101,8 @@ int runWindow(const Options& options)
     for (const auto& w : fonts->warnings()) std::cerr << "jetfall: " << w << "\n";
 
     rt::sdl::Painter painter(window->renderer(), *looks, options.assets / "looks", *fonts, window->pixelScale());
-    // The splash is the first thing on screen: its picture first, the rest during it.
-    painter.prepare({"zastavka"});
+    // The splash's picture first, the rest during it.
+    painter.prepare({"zastavka"}, &early);
 
     // The sound device and the sounds come once the splash is on screen.
     rt::LateAudio audio;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace core {
 
@@ -17,11 +18,24 @@ std::string numberText(double value)
     return std::string(buf, r.ptr);
 }
 
+const rt::Text& NumberText::operator()(double value)
+{
+    // Bit for bit: -0 and 0, or two different not-a-numbers, may read differently.
+    if (!made_ || std::memcmp(&value, &value_, sizeof value) != 0) {
+        text_ = rt::Text::shared(prefix_ + numberText(value));
+        value_ = value;
+        made_ = true;
+    }
+    return text_;
+}
+
 namespace {
 
-void outlined(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline,
-              double spacing, double width)
+void outlined(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline, double spacing,
+              double width)
 {
+    // The five calls share one text rather than copying it five times.
+    if (!text.cheap()) text = rt::Text::shared(text.str());
     const rt::Colour remembered = c.colour();
     c.setColour(outline);
     c.textExt(x - 1, y, text, spacing, width);
@@ -36,32 +50,31 @@ void outlined(rt::Canvas& c, double x, double y, std::string_view text, rt::Colo
 
 }  // namespace
 
-void draw_text_ol(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline)
+void draw_text_ol(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline)
 {
-    outlined(c, x, y, text, colour, outline, 35, 50);
+    outlined(c, x, y, std::move(text), colour, outline, 35, 50);
 }
 
-void draw_text_ol1(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline)
+void draw_text_ol1(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline)
 {
-    outlined(c, x, y, text, colour, outline, 30, 480);
+    outlined(c, x, y, std::move(text), colour, outline, 30, 480);
 }
 
-void draw_text_ol12(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline)
+void draw_text_ol12(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline)
 {
-    outlined(c, x, y, text, colour, outline, 40, 480);
+    outlined(c, x, y, std::move(text), colour, outline, 40, 480);
 }
 
-void draw_text_ol11(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline)
+void draw_text_ol11(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline)
 {
     c.setFont("font41");
-    outlined(c, x, y, text, colour, outline, 30, 470);
+    outlined(c, x, y, std::move(text), colour, outline, 30, 470);
 }
 
-void draw_text_ol111(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour,
-                     rt::Colour outline)
+void draw_text_ol111(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline)
 {
     c.setFont("font011");
-    outlined(c, x, y, text, colour, outline, 30, 470);
+    outlined(c, x, y, std::move(text), colour, outline, 30, 470);
 }
 
 }  // namespace core

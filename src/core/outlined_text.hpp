@@ -11,16 +11,29 @@ namespace core {
 // Whole numbers without decimals, every other number with two.
 std::string numberText(double value);
 
+// The text of a number shown frame after frame (after a fixed beginning), made again only
+// when the number changes, and shared with the draw calls that list it.
+class NumberText {
+public:
+    explicit NumberText(std::string prefix = {}) : prefix_(std::move(prefix)) {}
+    const rt::Text& operator()(double value);
+
+private:
+    std::string prefix_;
+    double value_ = 0;
+    bool made_ = false;
+    rt::Text text_;
+};
+
 // Each draws the text four times in the outline colour, one pixel left, right, up and
 // down, then once in the text colour, wrapped by its line spacing and width; the
 // drawing colour is restored and the alpha set to 1 afterwards.
-void draw_text_ol(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline);
-void draw_text_ol1(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline);
-void draw_text_ol12(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline);
+void draw_text_ol(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
+void draw_text_ol1(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
+void draw_text_ol12(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
 // These two set their font (font41, font011) and leave it set.
-void draw_text_ol11(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour, rt::Colour outline);
-void draw_text_ol111(rt::Canvas& c, double x, double y, std::string_view text, rt::Colour colour,
-                     rt::Colour outline);
+void draw_text_ol11(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
+void draw_text_ol111(rt::Canvas& c, double x, double y, rt::Text text, rt::Colour colour, rt::Colour outline);
 
 inline void draw_text_ol(rt::Canvas& c, double x, double y, double number, rt::Colour colour, rt::Colour outline)
 {

@@ -110,6 +110,7 @@ void controller::drawHud(rt::Canvas& canvas)
     hud.hole = find<dira>();
     hud.shield = find<shit>();
     if (exists<alarmR>() || exists<alarmL>()) hud.countdown = taimer;
+    hud.texts = &hudTexts_;
     flight::drawHud(canvas, viewX(), viewY(), hud, g());
 }
 

@@ -3,6 +3,7 @@
 // free shield, raises the game-over overlay and draws the flight HUD.
 #pragma once
 #include "core/game_entity.hpp"
+#include "flight/hud.hpp"
 
 namespace flight {
 
@@ -28,6 +29,8 @@ private:
     void makeBonusButtons();
     void raiseOverlay();
     void drawHud(rt::Canvas& canvas);
+
+    HudTexts hudTexts_;
 };
 
 }  // namespace flight

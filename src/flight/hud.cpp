@@ -28,52 +28,53 @@ double distance(const rt::Entity& a, const rt::Entity& b)
 void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const core::Profile& g)
 {
     const Astronaut* a = hud.astronaut;
+    HudTexts fresh;
+    HudTexts& texts = hud.texts ? *hud.texts : fresh;
 
     canvas.setFont("font01");
     canvas.setVAlign(rt::VAlign::Middle);
     if (a) {
         canvas.setHAlign(rt::HAlign::Left);
         if (hud.ship)
-            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudTop,
-                                "до корабля: " + core::numberText(distance(*a, *hud.ship) / 10), core::kYellow,
-                                core::kBlack);
+            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudTop, texts.ship(distance(*a, *hud.ship) / 10),
+                                core::kYellow, core::kBlack);
         canvas.setHAlign(rt::HAlign::Right);
-        core::draw_text_ol1(canvas, vx + kHudRight, vy + kHudTop, a->hp, core::kYellow, core::kBlack);
+        core::draw_text_ol1(canvas, vx + kHudRight, vy + kHudTop, texts.hp(a->hp), core::kYellow, core::kBlack);
         canvas.setHAlign(rt::HAlign::Left);
         if (hud.hole)
-            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudBottom, distance(*a, *hud.hole) / 10, core::kYellow,
-                                core::kBlack);
+            core::draw_text_ol1(canvas, vx + kHudLeft, vy + kHudBottom, texts.hole(distance(*a, *hud.hole) / 10),
+                                core::kYellow, core::kBlack);
     }
 
-    if (hud.countdown) drawCountdown(canvas, vx, vy, *hud.countdown);
-    if (hud.shield) drawShieldSeconds(canvas, *hud.shield);
+    if (hud.countdown) drawCountdown(canvas, vx, vy, *hud.countdown, &texts.countdown);
+    if (hud.shield) drawShieldSeconds(canvas, *hud.shield, &texts.shield);
 
     if (a && a->hp > 0) {
         canvas.setFont("font3");
         canvas.setHAlign(rt::HAlign::Center);
         for (int n = 1; n <= 3; ++n) {
             const BonusButton& b = kBonusButtons[n];
-            core::draw_text_ol(canvas, vx + b.dx + kCountOffset, vy + b.dy + kCountOffset, g.*b.count, core::kYellow,
-                               core::kBlack);
+            core::draw_text_ol(canvas, vx + b.dx + kCountOffset, vy + b.dy + kCountOffset,
+                               texts.counts[n - 1](g.*b.count), core::kYellow, core::kBlack);
         }
     }
 }
 
-void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds)
+void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds, core::NumberText* kept)
 {
     const rt::Colour remembered = canvas.colour();
     canvas.setFont("font0");
     canvas.setHAlign(rt::HAlign::Left);
     canvas.setColour(core::kRed);
-    canvas.text(vx, vy, core::numberText(seconds));
+    canvas.text(vx, vy, kept ? (*kept)(seconds) : rt::Text(core::numberText(seconds)));
     canvas.setColour(remembered);
 }
 
-void drawShieldSeconds(rt::Canvas& canvas, const Shield& s)
+void drawShieldSeconds(rt::Canvas& canvas, const Shield& s, core::NumberText* kept)
 {
     const rt::Colour remembered = canvas.colour();
     const double digit = std::ceil(s.hpp / 100);
-    const std::string text = core::numberText(digit);
+    const rt::Text text = kept ? (*kept)(digit) : rt::Text::shared(core::numberText(digit));
     const bool early = digit >= 3;
     canvas.setFont("font3");
     canvas.setHAlign(rt::HAlign::Center);

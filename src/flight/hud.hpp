@@ -2,6 +2,7 @@
 // ship, the hit points, the distance to the black hole, the side countdown while a
 // warning stands, the shield's seconds and the bonus counts beside their buttons.
 #pragma once
+#include "core/outlined_text.hpp"
 #include "core/profile.hpp"
 #include "platform/draw/canvas.hpp"
 #include "platform/runtime/entity.hpp"
@@ -13,12 +14,21 @@ namespace flight {
 class Astronaut;
 class Shield;
 
+// The HUD's texts, kept by whoever draws it from frame to frame: each made again only
+// when its number changes.
+struct HudTexts {
+    core::NumberText ship{"до корабля: "};
+    core::NumberText hp, hole, countdown, shield;
+    core::NumberText counts[3];
+};
+
 struct Hud {
     const Astronaut* astronaut = nullptr;
     const rt::Entity* ship = nullptr;
     const rt::Entity* hole = nullptr;
     const Shield* shield = nullptr;
     std::optional<double> countdown;  // the side countdown's seconds, while it is shown
+    HudTexts* texts = nullptr;        // null: made afresh
 };
 
 // Placed from the view centre (vx, vy).
@@ -26,7 +36,8 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
 
 // The HUD's parts that the tournament's own HUD shares: the side countdown's digit at
 // the view centre, and the shield's seconds over it. Both leave the colour as it was.
-void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds);
-void drawShieldSeconds(rt::Canvas& canvas, const Shield& shield);
+// With a kept text, the digit's text is made only when it changes.
+void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds, core::NumberText* kept = nullptr);
+void drawShieldSeconds(rt::Canvas& canvas, const Shield& shield, core::NumberText* kept = nullptr);
 
 }  // namespace flight

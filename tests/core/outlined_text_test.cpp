@@ -21,7 +21,7 @@ TEST(OutlinedText, DrawsFourOutlineCopiesThenTheTextAndRestoresTheState)
 {
     struct Op {
         const char* name;
-        void (*draw)(rt::Canvas&, double, double, std::string_view, rt::Colour, rt::Colour);
+        void (*draw)(rt::Canvas&, double, double, rt::Text, rt::Colour, rt::Colour);
         double spacing, width;
         const char* font;  // the font it sets, or null
     };

@@ -138,6 +138,35 @@ TEST(Hud, ShipDistanceShowsWholeTenthsWithoutDecimals)
     }
 }
 
+TEST(Hud, ItsNumbersChangeWhenTheirValuesDoFromOneFrameToTheNext)
+{
+    // The HUD keeps its texts from frame to frame: each must follow its value at once.
+    const auto run = room0().play(std::string(kHover) +
+                                  "poke astronavt y -1660\nwait 1\ndraws\n"
+                                  "poke astronavt y -1655\npoke astronavt hp 4\nset bonus2 7\nwait 1\ndraws\n"
+                                  "wait 1\ndraws\n"
+                                  "poke astronavt y -1660\npoke astronavt hp 5\nset bonus2 4\nwait 1\ndraws\n");
+    const std::vector<std::vector<std::string>> shown = {{"до корабля: 84", "5", "4"},
+                                                         {"до корабля: 84.50", "4", "7"},
+                                                         {"до корабля: 84.50", "4", "7"},
+                                                         {"до корабля: 84", "5", "4"}};
+    ASSERT_EQ(run.draws().size(), shown.size());
+    for (std::size_t f = 0; f < shown.size(); ++f) {
+        const auto& draws = run.draws().at(f);
+        EXPECT_EQ(textsOf(draws, shown[f][0]).size(), 5u) << f;
+        // The hit points, right-aligned, and the bonus counts in font3, bonus2's second.
+        std::vector<std::string> hp, counts;
+        for (const auto& d : draws["draws"]) {
+            if (d["type"] != "text" || d["colour"] == 0) continue;
+            if (d["font"] == "font01" && d["halign"] == "right") hp.push_back(d["text"]);
+            if (d["font"] == "font3") counts.push_back(d["text"]);
+        }
+        EXPECT_EQ(hp, std::vector<std::string>{shown[f][1]}) << f;
+        ASSERT_EQ(counts.size(), 3u) << f;
+        EXPECT_EQ(counts[1], shown[f][2]) << f;
+    }
+}
+
 TEST(Hud, DeadAstronautShowsZeroHitPointsAndNoBonusCounts)
 {
     const auto run = room0().play("poke astronavt hp 0\nwait 2\ndraws\ndump\n");
@@ -157,7 +186,7 @@ TEST(Hud, DeadAstronautShowsZeroHitPointsAndNoBonusCounts)
 TEST(Countdown, ShowsThreeThenTwoAndResetsWhenTheAstronautComesBack)
 {
     // Out at frame 1; back at frame 101; out again at frame 132.
-    const auto run = quietLevel().play(std::string(kHover) +
+    const auto run = room0().play(std::string(kHover) +
                                        "poke astronavt x 1200\nwait 1\ndump\ndraws\n"
                                        "wait 59\ndump\nwait 1\ndump\ndraws\n"
                                        "wait 39\npoke astronavt x 300\nwait 1\ndump\ndraws\n"
@@ -203,7 +232,7 @@ TEST(Countdown, ShowsThreeThenTwoAndResetsWhenTheAstronautComesBack)
 
 TEST(Countdown, LeftWarningCountsDownLikeTheRight)
 {
-    const auto run = quietLevel().play(std::string(kHover) + "poke astronavt x -600\nwait 61\ndump\n"
+    const auto run = room0().play(std::string(kHover) + "poke astronavt x -600\nwait 61\ndump\n"
                                                               "poke astronavt x -400\nwait 1\ndump\n");
     EXPECT_EQ(fieldsOf(run.dumps()[0], "controller")["taimer"], 2);
     EXPECT_EQ(countOf(run.dumps()[0], "alarmL"), 1u);

@@ -81,11 +81,16 @@ TEST(SdlTextCache, ALineOnScreenFrameAfterFrameIsRenderedOnce)
     EXPECT_EQ(scene.painter->stats().textRasterized, 5u);
 
     // A counter that changes renders nothing new: its digits come from the strip.
-    frame[5 * 1 + 4] = text("жизни: 4", 10, 70);
+    const auto counter = [&](const std::string& s) {
+        std::vector<DrawCall> five;
+        outlined(five, text(s, 10, 70));
+        std::copy(five.begin(), five.end(), frame.begin() + 5);
+    };
+    counter("жизни: 4");
     scene.paint(frame);
     EXPECT_EQ(scene.painter->stats().textRasterized, 5u);
     // New words do.
-    frame[5 * 1 + 4] = text("щит: 4", 10, 70);
+    counter("щит: 4");
     scene.paint(frame);
     EXPECT_EQ(scene.painter->stats().textRasterized, 6u);
 }

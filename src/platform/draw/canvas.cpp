@@ -2,10 +2,12 @@
 
 namespace rt {
 
-void Canvas::textExt(double x, double y, std::string_view text, double lineSpacing, double width)
+void Canvas::textExt(double x, double y, Text text, double lineSpacing, double width)
 {
     if (text.empty()) return;
-    calls_.emplace_back(TextCall{std::string(text), x, y, font_, halign_, valign_, colour_, alpha_, lineSpacing, width});
+    // Made in its place in the list, never moved there.
+    calls_.emplace_back(std::in_place_type<TextCall>, std::move(text), x, y, font_, halign_, valign_, colour_, alpha_,
+                        lineSpacing, width);
 }
 
 void Canvas::rect(double x1, double y1, double x2, double y2, bool outline)

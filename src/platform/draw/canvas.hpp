@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,8 +79,49 @@ struct SpriteCall {
     double alpha = 1;
 };
 
+// A text as a draw call carries it: a copy of its own, or one shared with whoever made
+// it (a counter that keeps its text until its value changes, the five draws of an
+// outlined text), so that listing it again copies nothing.
+class Text {
+public:
+    Text() = default;
+    Text(std::string text) : own_(std::move(text)) {}
+    Text(std::string_view text) : own_(text) {}
+    Text(const char* text) : own_(text) {}
+    // A text that is never changed once made, shared by every call that lists it; one
+    // short enough to be held in place is copied instead, which costs less than sharing.
+    static Text shared(std::string text)
+    {
+        Text t;
+        if (text.size() <= kInPlace)
+            t.own_ = std::move(text);
+        else
+            t.shared_ = std::make_shared<const std::string>(std::move(text));
+        return t;
+    }
+    // Whether copying it copies no characters: shared, or held in place.
+    bool cheap() const { return shared_ || own_.size() <= kInPlace; }
+
+    const std::string& str() const { return shared_ ? *shared_ : own_; }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return str().empty(); }
+    std::size_t size() const { return str().size(); }
+    friend bool operator==(const Text& a, const Text& b) { return a.str() == b.str(); }
+    friend bool operator==(const Text& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const Text& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const Text& a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const Text& t) { return out << t.str(); }
+
+private:
+    // What a string holds without a heap of its own (at least 15 bytes everywhere).
+    static constexpr std::size_t kInPlace = 15;
+    std::string own_;
+    std::shared_ptr<const std::string> shared_;
+};
+
 struct TextCall {
-    std::string text;
+    Text text;
     double x = 0, y = 0;
     std::string font;
     HAlign halign = HAlign::Left;
@@ -132,9 +174,9 @@ public:
         calls_.emplace_back(SpriteCall{std::move(look), frame, x, y, xscale, yscale, angle, tint, alpha});
     }
     // Plain text in the current state.
-    void text(double x, double y, std::string_view text) { textExt(x, y, text, -1, -1); }
+    void text(double x, double y, Text text) { textExt(x, y, std::move(text), -1, -1); }
     // Wrapped text: lines lineSpacing apart, broken before a word that would pass width.
-    void textExt(double x, double y, std::string_view text, double lineSpacing, double width);
+    void textExt(double x, double y, Text text, double lineSpacing, double width);
     void rect(double x1, double y1, double x2, double y2, bool outline = false);
     void clip(double x1, double y1, double x2, double y2) { calls_.emplace_back(ClipCall{x1, y1, x2, y2, true}); }
     void unclip() { calls_.emplace_back(ClipCall{0, 0, 0, 0, false}); }

@@ -116,6 +116,34 @@ Raster::Frame trimmed(SDL_Surface* whole)
     return f;
 }
 
+// Whether every pixel of a whole frame is fully opaque (its border, repeated edge
+// pixels, aside).
+bool opaqueFrame(const Raster::Frame& f)
+{
+    const auto solid = [](const std::uint32_t* row, int n) {
+        for (int x = 0; x < n; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+        return true;
+    };
+    if (f.surface) {
+        if (f.px != 0 || f.py != 0 || f.w != f.fw || f.h != f.fh) return false;  // clear margins cut off
+        const SDL_Surface* s = f.surface.get();
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
+            if (!solid(row, s->w)) return false;
+        }
+        return s->w > 0 && s->h > 0;
+    }
+    const int b = kAtlasBorder, pw = f.w + 2 * b;
+    if (f.w <= 0 || f.h <= 0 || f.pixels.size() < static_cast<std::size_t>(pw) * static_cast<std::size_t>(f.h + 2 * b))
+        return false;
+    for (int y = 0; y < f.h; ++y) {
+        if (!solid(&f.pixels[static_cast<std::size_t>(y + b) * static_cast<std::size_t>(pw) + b], f.w)) return false;
+    }
+    return true;
+}
+
 // Magenta stripes in a magenta frame with a cross: plainly not art.
 Raster placeholder(const Look& look, int count, double scale, int maxSide)
 {
@@ -418,13 +446,38 @@ void Atlas::release(int job)
     state_[job] = State::Queued;
 }
 
+Raster makeFrames(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
+                  int maxFrameSide, bool alone)
+{
+    std::ifstream in(dir / (look.name + ".svg"), std::ios::binary);
+    std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Raster r = rasterizeFrames(look, svg, first, count, scale, maxFrameSide, alone);
+    for (Raster::Frame& f : r.frames) f.opaque = !r.placeholder && opaqueFrame(f);
+    return r;
+}
+
 Raster Atlas::make(int job) const
 {
     const Job& j = jobs_[job];
-    const Look& look = looks_.all()[j.look];
-    std::ifstream in(dir_ / (look.name + ".svg"), std::ios::binary);
-    std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return rasterizeFrames(look, svg, j.first, j.count, scale_, maxSide_, onDemand_[job]);
+    return makeFrames(looks_.all()[j.look], dir_, j.first, j.count, scale_, maxSide_, onDemand_[job]);
+}
+
+void Atlas::adopt(const Look& look, int index, Raster raster)
+{
+    const int job = firstJob_[look.index] + jobOf(look, index);
+    std::lock_guard lock(mutex_);
+    if (uploaded_[job] || state_[job] != State::Queued) return;
+    rasters_[job] = std::move(raster);
+    state_[job] = State::Done;
+    finished_.push_back(job);
+    done_.notify_all();
+}
+
+bool Atlas::queued(const Look& look, int index)
+{
+    const int job = firstJob_[look.index] + jobOf(look, index);
+    std::lock_guard lock(mutex_);
+    return !uploaded_[job] && state_[job] == State::Queued;
 }
 
 // With the lock held: makes the job here if nobody has, or waits for the worker that
@@ -480,6 +533,24 @@ void Atlas::prepare(const std::vector<const Look*>& looks, bool wait)
     }
 }
 
+void Atlas::makeSoon(const Look& look, int index)
+{
+    const int job = firstJob_[look.index] + jobOf(look, index);
+    if (uploaded_[job]) return;
+    if (onDemand_[job] && !screenSwept_) releaseLastScreens();
+    std::unique_lock lock(mutex_);
+    if (state_[job] != State::Queued) return;
+    queue_.push_front(job);
+    if (!started_ || running_ > 0 || workers_.empty()) return;  // no workers: prepareSome makes it
+    lock.unlock();
+    // Every worker has run out of work: they have left, or are leaving, work().
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    lock.lock();
+    ++running_;
+    workers_.emplace_back([this] { work(); });
+}
+
 void Atlas::startWorkers()
 {
     started_ = true;
@@ -492,6 +563,10 @@ void Atlas::startWorkers()
     }
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const unsigned count = std::min(kMaxWorkers, cores - 1);
+    {
+        std::lock_guard lock(mutex_);
+        running_ += static_cast<int>(count);
+    }
     for (unsigned k = 0; k < count; ++k) workers_.emplace_back([this] { work(); });
 }
 
@@ -515,6 +590,7 @@ void Atlas::work()
         finished_.push_back(job);
         done_.notify_all();
     }
+    --running_;
 }
 
 bool Atlas::prepareSome(int count)
@@ -597,6 +673,7 @@ AtlasFrame Atlas::place(const Raster::Frame& f, bool own)
         out.partY = static_cast<float>(f.py) / static_cast<float>(f.fh);
         out.partW = static_cast<float>(f.w) / static_cast<float>(f.fw);
         out.partH = static_cast<float>(f.h) / static_cast<float>(f.fh);
+        out.opaque = f.opaque;
         return out;
     }
     const int b = kAtlasBorder, pw = f.w + 2 * b, ph = f.h + 2 * b;
@@ -636,6 +713,7 @@ AtlasFrame Atlas::place(const Raster::Frame& f, bool own)
     SDL_UpdateTexture(target, &slot, f.pixels.data(), pw * 4);
     out.texture = target;
     out.rect = {slot.x + b, slot.y + b, f.w, f.h};
+    out.opaque = f.opaque;
     return out;
 }
 

@@ -27,6 +27,8 @@ struct AtlasFrame {
     // The part of the frame the texture holds, as fractions of its width and height: a
     // large frame's clear margins are left out of its texture.
     float partX = 0, partY = 0, partW = 1, partH = 1;
+    // Every pixel of the frame is fully opaque: what it covers need not be drawn.
+    bool opaque = false;
 };
 
 // Frames of a look on the CPU (ARGB), each with its border: made by any thread.
@@ -42,6 +44,7 @@ struct Raster {
         // The part of the whole frame (fw x fh pixels) the surface holds, from (px, py):
         // a frame bound for a texture of its own loses its clear margins.
         int px = 0, py = 0, fw = 0, fh = 0;
+        bool opaque = false;  // every pixel of the whole frame fully opaque
     };
     std::vector<Frame> frames;
     bool placeholder = false;
@@ -54,6 +57,11 @@ constexpr int kAtlasBorder = 2;
 // With alone, a single frame bound for a texture of its own is kept as its surface.
 Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide,
                        bool alone = false);
+
+// Frames [first, first + count) of a look read from its SVG in dir, their opaque ones
+// marked: what a worker makes for a job.
+Raster makeFrames(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
+                  int maxFrameSide, bool alone);
 
 class Atlas {
 public:
@@ -83,6 +91,18 @@ public:
     // picture is made, those the last screens drew and this one has not are given back,
     // so that two screens' pictures are never held at once.
     void newScreen();
+    // Puts one frame first in the workers' queue (waking a worker if all have finished)
+    // rather than making it here: a frame drawn from elsewhere until it is ready. A
+    // full-view one first gives back the last screens' pictures, as frame() would.
+    void makeSoon(const Look& look, int index);
+    // A frame made elsewhere (as makeFrames makes it for this atlas), taken in when it is
+    // first drawn; ignored if the frame is made or being made already.
+    void adopt(const Look& look, int index, Raster raster);
+    // Whether the frame is waiting for a worker: nobody makes it yet.
+    bool queued(const Look& look, int index);
+    int maxFrameSide() const { return maxSide_; }
+    // Whether the look's pictures are full-view ones, made when shown.
+    bool fullView(const Look& look) const { return onDemand_[firstJob_[look.index]]; }
     // Gives one frame of a large look back at once: a look shown one frame at a time,
     // whose next frame is made when it is first drawn.
     void releaseFrame(const Look& look, int index);
@@ -157,6 +177,7 @@ private:
     std::deque<int> finished_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+    int running_ = 0;  // workers still in work()
 };
 
 }  // namespace rt::sdl

@@ -60,6 +60,25 @@ struct PainterStats {
     int atlasTextures = 0;
     int placeholders = 0;  // looks whose picture is missing or unreadable
     double atlasScale = 1;
+    // The last painted frame: the pixels its quads covered in the view (rotated ones by
+    // their size), the quads, and the view's own pixels.
+    std::uint64_t pixelsDrawn = 0, quadsDrawn = 0, viewPixels = 0;
+};
+
+// Quick previews of a few looks (every frame of each), made on a thread of their own
+// before there is a painter, e.g. while the window opens, and handed to it by prepare.
+class EarlyPreviews {
+public:
+    EarlyPreviews(const LookTable& looks, std::filesystem::path looksDir, const std::vector<std::string>& names);
+    ~EarlyPreviews();
+    EarlyPreviews(const EarlyPreviews&) = delete;
+    EarlyPreviews& operator=(const EarlyPreviews&) = delete;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 // Paints draw lists onto a renderer: the 600 x 1200 view centred on (viewX, viewY),
@@ -74,10 +93,12 @@ public:
     // Starts the worker threads on the named looks (the splash) first, then on every
     // other look. At a pixel scale of 0.6 or less it returns once the named looks are
     // made; above, it returns at once, and until the workers have made them sharp the
-    // named looks are drawn from a quick quarter-density preview, so the first frame never
-    // waits for a full-size picture. Without it (screenshots) a look is
-    // rasterized the first time a frame needs it.
-    void prepare(const std::vector<std::string>& looks);
+    // named looks, and from then on any picture a frame needs before the workers have
+    // made it (a screen's full-view pictures), are drawn from a quick quarter-density
+    // preview, so no first frame waits for a full-size picture. Without it (screenshots)
+    // a look is rasterized the first time a frame needs it.
+    // Previews made early (of these looks or others) are taken over rather than made again.
+    void prepare(const std::vector<std::string>& looks, EarlyPreviews* early = nullptr);
     // Starts the workers if prepare did not; each call moves at most count finished
     // pictures into the atlas. False once all are ready. Called between frames (the
     // window's loop does it after every present).
@@ -98,6 +119,9 @@ public:
     // progress bar (0..1) and a close cross in the top-right corner.
     void paintVideo(double progress, double elapsedFrames);
     PainterStats stats() const;
+    // For measuring only: every call drawn as it comes (each outlined text as its five
+    // draws, whatever covers it), as the painter did before it learnt better.
+    void setPlain(bool plain);
 
 private:
     struct Impl;

@@ -7,13 +7,21 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace rt::sdl {
 
 namespace {
 
 constexpr double kViewW = 600, kViewH = 1200;
+// Below this density the looks themselves are nearly as quick to make as a preview.
+constexpr double kPreviewAbove = 0.6;
+constexpr double kPreviewScale = 0.25;
 
 // The close cross of the video, in view coordinates.
 constexpr double kCloseX = 548, kCloseY = 52, kCloseHalf = 26, kCloseHit = 48;
@@ -41,7 +49,83 @@ int frameIndex(const Look& look, double frame)
     return static_cast<int>(((static_cast<long long>(std::fmod(fi, static_cast<double>(n))) % n) + n) % n);
 }
 
+// Previews are never so large that a renderer could not hold them.
+constexpr int kPreviewMaxSide = 4096;
+
+struct Wanted {
+    const Look* look;
+    int index;
+};
+
+// The cores this process may run on.
+std::size_t usableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Each wanted frame's preview, made on as many threads as help (at most one per core).
+std::vector<Raster> makePreviews(const std::vector<Wanted>& wanted, const std::filesystem::path& dir)
+{
+    std::vector<Raster> made(wanted.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k = next++; k < wanted.size(); k = next++)
+            made[k] = makeFrames(*wanted[k].look, dir, wanted[k].index, 1, kPreviewScale, kPreviewMaxSide, true);
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    work();
+#else
+    const std::size_t helpers = std::min<std::size_t>(wanted.size(), usableCores()) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+#endif
+    return made;
+}
+
 }  // namespace
+
+struct EarlyPreviews::Impl {
+    std::vector<Wanted> wanted;
+    std::vector<Raster> made;
+    std::thread maker;
+    bool taken = false;
+    void finish()
+    {
+        if (maker.joinable()) maker.join();
+    }
+};
+
+EarlyPreviews::EarlyPreviews(const LookTable& looks, std::filesystem::path looksDir,
+                             const std::vector<std::string>& names)
+    : impl_(std::make_unique<Impl>())
+{
+    for (const std::string& name : names) {
+        if (const Look* look = looks.find(name)) {
+            for (int f = 0; f < std::max(look->frames, 1); ++f) impl_->wanted.push_back({look, f});
+        }
+    }
+    Impl& m = *impl_;
+    if (m.wanted.empty()) return;
+    const auto make = [&m, dir = std::move(looksDir)] { m.made = makePreviews(m.wanted, dir); };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    make();
+#else
+    m.maker = std::thread(make);
+#endif
+}
+
+EarlyPreviews::~EarlyPreviews()
+{
+    impl_->finish();
+}
 
 struct Painter::Impl {
     Impl(SDL_Renderer* r, const LookTable& l, std::filesystem::path d, TtfFonts& f, double scale)
@@ -60,10 +144,34 @@ struct Painter::Impl {
     const AtlasFrame& frameOf(const Look& look, int index)
     {
         if (next && next->ready(look, index)) return next->frame(look, index);
-        if (preview && previewed[look.index] && !atlas->ready(look, index)) return preview->frame(look, index);
+        if (atlas->ready(look, index)) return atlas->frame(look, index);
+        if (preview && previewed[look.index]) return preview->frame(look, index);
+        // Once the workers make the looks, a picture a frame needs before they have is
+        // shown from a quick preview while they make it sharp (a screen's first frame
+        // never waits for its full-view pictures); not the video's scenes, which come
+        // one at a time.
+        if (previewable(look)) {
+            Atlas& p = previews();
+            previewed[look.index] = true;
+            atlas->makeSoon(look, index);
+            return p.frame(look, index);
+        }
         return atlas->frame(look, index);
     }
     void dropPreviewWhenDone();
+    Atlas& previews()
+    {
+        if (!preview) {
+            preview = std::make_unique<Atlas>(renderer, looks, dir, kPreviewScale, true);
+            previewed.assign(looks.all().size(), false);
+        }
+        return *preview;
+    }
+    // Whether a frame not ready yet is to be shown from its preview meanwhile: once the
+    // workers make the looks, except the video's scenes, which come one at a time.
+    bool previewable(const Look& look) const { return eager && !next && !(look.frames > 1 && atlas->fullView(look)); }
+    // Makes the previews a frame is about to need all at once, side by side.
+    void previewAhead(const std::vector<DrawCall>& calls, std::size_t first);
     void endFrame()
     {
         lines.endFrame();
@@ -74,6 +182,14 @@ struct Painter::Impl {
     void drawBackground(const Transform& t, const BackgroundCall& call);
     void drawSprite(const Transform& t, const SpriteCall& call);
     void drawTexts(const Transform& t, const TextCall* const* run, std::size_t count);
+    void drawOutlined(const Transform& t, const TextCall& fill, Colour edge);
+    // Whether the call covers the whole view with opaque pixels (what is under it is
+    // never seen).
+    bool coversView(const Transform& t, const DrawCall& call);
+    // Black outside the view and, unless covered, inside it.
+    void clear(const Transform& t, bool covered);
+    // Counts the pixels of a quad that land in the view.
+    void tally(const Transform& t, double x, double y, double w, double h);
     void drawRect(const Transform& t, const RectCall& call);
     void clip(const Transform& t, const SDL_Rect& view, const ClipCall& call);
     void unknownLook(const Transform& t, double x, double y);
@@ -93,11 +209,16 @@ struct Painter::Impl {
     std::unique_ptr<Atlas> preview;
     std::vector<bool> previewed;
 
-    // The outlined texts draw one call five times, one pixel apart, and most texts stand
-    // still from frame to frame: the last layout is kept.
-    TextCall lastCall;
-    std::vector<PlacedLine> lastLines;
-    bool haveLast = false;
+    // Most texts stand still from frame to frame: the layouts of the last few are kept.
+    struct Laid {
+        TextCall call;
+        std::vector<PlacedLine> lines;
+    };
+    std::vector<Laid> laid;
+    std::size_t nextLaid = 0;
+    bool eager = false;  // prepared: the workers make the looks
+    bool plain = false;  // every call drawn as it comes (for measuring)
+    std::uint64_t pixelsDrawn = 0, quadsDrawn = 0, viewPixels = 0;
     std::vector<const TextCall*> run;
     double maxScale = INFINITY;
     int videoScene = -1;  // the video's frame last painted
@@ -122,6 +243,8 @@ void Painter::Impl::drawBackground(const Transform& t, const BackgroundCall& cal
     if (!f.texture) return;
     SDL_SetTextureColorMod(f.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(f.texture, 255);
+    // An opaque picture is copied, not blended: the same pixels for less work.
+    SDL_SetTextureBlendMode(f.texture, f.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const double w = look->width, h = look->height;
     const double firstX = std::floor(t.left / w), firstY = std::floor(t.top / h);
     if (!std::isfinite(firstX) || !std::isfinite(firstY)) return;
@@ -140,11 +263,13 @@ void Painter::Impl::drawBackground(const Transform& t, const BackgroundCall& cal
             if (f.partW == 1 && f.partH == 1) {
                 const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
                 SDL_RenderCopy(renderer, f.texture, &f.rect, &dst);
+                tally(t, dst.x, dst.y, dst.w, dst.h);
             } else {
                 const auto tw = static_cast<float>(x1 - x0), th = static_cast<float>(y1 - y0);
                 const SDL_FRect dst{static_cast<float>(x0) + f.partX * tw, static_cast<float>(y0) + f.partY * th,
                                     f.partW * tw, f.partH * th};
                 SDL_RenderCopyF(renderer, f.texture, &f.rect, &dst);
+                tally(t, dst.x, dst.y, dst.w, dst.h);
             }
         }
     }
@@ -198,6 +323,7 @@ void Painter::Impl::drawSprite(const Transform& t, const SpriteCall& call)
     const SDL_Color c = colourOf(call.tint, call.alpha);
     SDL_SetTextureColorMod(f.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(f.texture, c.a);
+    SDL_SetTextureBlendMode(f.texture, f.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const double angle = std::isfinite(call.angle) ? std::fmod(call.angle, 360.0) : 0;
     const int flip = (call.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (call.yscale < 0 ? SDL_FLIP_VERTICAL : 0);
     // A texture that holds part of its frame covers that part of the frame's place, on
@@ -209,6 +335,7 @@ void Painter::Impl::drawSprite(const Transform& t, const SpriteCall& call)
         part.w = f.partW * dst.w;
         part.h = f.partH * dst.h;
     }
+    tally(t, part.x, part.y, part.w, part.h);
     if (angle == 0 && flip == 0) {
         SDL_RenderCopyF(renderer, f.texture, &f.rect, &part);
     } else {
@@ -220,18 +347,32 @@ void Painter::Impl::drawSprite(const Transform& t, const SpriteCall& call)
 
 const std::vector<PlacedLine>& Painter::Impl::layout(const TextCall& call, double& dx, double& dy)
 {
-    const bool same = haveLast && call.text == lastCall.text && call.font == lastCall.font &&
-                      call.halign == lastCall.halign && call.valign == lastCall.valign &&
-                      call.lineSpacing == lastCall.lineSpacing && call.width == lastCall.width;
-    if (!same) {
-        lastCall = call;
-        lastLines = layoutText(metrics, call);
-        haveLast = true;
+    constexpr std::size_t kKept = 32;
+    const auto same = [&](const TextCall& c) {
+        return c.text == call.text && c.font == call.font && c.halign == call.halign && c.valign == call.valign &&
+               c.lineSpacing == call.lineSpacing && c.width == call.width;
+    };
+    Laid* hit = nullptr;
+    for (Laid& l : laid) {
+        if (same(l.call)) {
+            hit = &l;
+            break;
+        }
+    }
+    if (!hit) {
+        if (laid.size() < kKept) {
+            hit = &laid.emplace_back();
+        } else {
+            hit = &laid[nextLaid];
+            nextLaid = (nextLaid + 1) % kKept;
+        }
+        hit->call = call;
+        hit->lines = layoutText(metrics, call);
     }
     // The block's place is linear in the anchor, so a moved copy is the same layout shifted.
-    dx = call.x - lastCall.x;
-    dy = call.y - lastCall.y;
-    return lastLines;
+    dx = call.x - hit->call.x;
+    dy = call.y - hit->call.y;
+    return hit->lines;
 }
 
 namespace {
@@ -275,8 +416,9 @@ void Painter::Impl::drawTexts(const Transform& t, const TextCall* const* run, st
                 x = t.x(left + line.width) - img.w;
             const int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(t.y(line.y + oy)));
             for (const TextCache::Piece& piece : img.pieces) {
-                const SDL_Rect dst{x0 + piece.x, y0, piece.src.w, piece.src.h};
+                const SDL_Rect dst{x0 + piece.x, y0 + piece.y, piece.src.w, piece.src.h};
                 SDL_RenderCopy(renderer, piece.texture, &piece.src, &dst);
+                tally(t, dst.x, dst.y, dst.w, dst.h);
             }
         }
     }
@@ -297,6 +439,126 @@ void Painter::Impl::clip(const Transform& t, const SDL_Rect& view, const ClipCal
     SDL_RenderSetClipRect(renderer, &shown);
 }
 
+namespace {
+
+// Where an outlined text's four copies stand around it.
+constexpr std::pair<double, double> kOutlineOffsets[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+// Whether calls [i, i + 5) are an outlined text: four copies of one colour a view pixel
+// left, right, up and down of the fifth (in any order), alike but for the fifth's colour.
+const TextCall* outlinedAt(const std::vector<DrawCall>& calls, std::size_t i)
+{
+    if (i + 5 > calls.size()) return nullptr;
+    const auto* fill = std::get_if<TextCall>(&calls[i + 4]);
+    if (!fill) return nullptr;
+    bool seen[4] = {false, false, false, false};
+    const TextCall* first = nullptr;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto* copy = std::get_if<TextCall>(&calls[i + k]);
+        if (!copy || copy->text != fill->text || copy->font != fill->font || copy->alpha != fill->alpha ||
+            copy->halign != fill->halign || copy->valign != fill->valign || copy->lineSpacing != fill->lineSpacing ||
+            copy->width != fill->width || (first && copy->colour != first->colour))
+            return nullptr;
+        first = copy;
+        bool placed = false;
+        for (std::size_t o = 0; o < 4 && !placed; ++o) {
+            if (!seen[o] && copy->x == fill->x + kOutlineOffsets[o].first &&
+                copy->y == fill->y + kOutlineOffsets[o].second)
+                seen[o] = placed = true;
+        }
+        if (!placed) return nullptr;
+    }
+    return first;
+}
+
+}  // namespace
+
+void Painter::Impl::drawOutlined(const Transform& t, const TextCall& call, Colour edge)
+{
+    const int face = fonts.faceOf(call.font);
+    const int px = std::max(1, static_cast<int>(std::lround(fonts.faces[face].size * t.box.scale)));
+    TextCache::Outline outline;
+    outline.fill = colourOf(call.colour, 1);
+    outline.edge = colourOf(edge, 1);
+    // One view pixel, on whole output pixels.
+    outline.reach = std::max(1, static_cast<int>(std::lround(t.box.scale)));
+    double dx = 0, dy = 0;
+    const std::vector<PlacedLine>& placed = layout(call, dx, dy);
+    for (const PlacedLine& line : placed) {
+        if (line.text.empty()) continue;
+        const TextCache::Line& img = lines.get(face, px, line.text, &outline);
+        // Placed as the text's own draw would be; the picture reaches past it on every side.
+        const double left = line.x + dx;
+        double x = t.x(left);
+        if (call.halign == HAlign::Center)
+            x = t.x(left + line.width / 2) - img.w / 2.0;
+        else if (call.halign == HAlign::Right)
+            x = t.x(left + line.width) - img.w;
+        const int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(t.y(line.y + dy)));
+        for (const TextCache::Piece& piece : img.pieces) {
+            SDL_SetTextureColorMod(piece.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(piece.texture, 255);
+            const SDL_Rect dst{x0 + piece.x, y0 + piece.y, piece.src.w, piece.src.h};
+            SDL_RenderCopy(renderer, piece.texture, &piece.src, &dst);
+            tally(t, dst.x, dst.y, dst.w, dst.h);
+        }
+    }
+}
+
+void Painter::Impl::tally(const Transform& t, double x, double y, double w, double h)
+{
+    const double x1 = std::max(x, static_cast<double>(t.box.x)), y1 = std::max(y, static_cast<double>(t.box.y));
+    const double x2 = std::min(x + w, static_cast<double>(t.box.x + t.box.w));
+    const double y2 = std::min(y + h, static_cast<double>(t.box.y + t.box.h));
+    if (x2 <= x1 || y2 <= y1) return;
+    pixelsDrawn += static_cast<std::uint64_t>(std::lround((x2 - x1) * (y2 - y1)));
+    ++quadsDrawn;
+}
+
+bool Painter::Impl::coversView(const Transform& t, const DrawCall& any)
+{
+    if (const auto* bg = std::get_if<BackgroundCall>(&any)) {
+        const Look* look = looks.find(bg->look);
+        if (!look || look->width <= 0 || look->height <= 0) return false;
+        return frameOf(*look, 0).opaque;  // tiled over the whole view
+    }
+    const auto* call = std::get_if<SpriteCall>(&any);
+    if (!call || !(call->alpha >= 1) || !std::isfinite(call->angle) || std::fmod(call->angle, 360.0) != 0) return false;
+    const Look* look = looks.find(call->look);
+    if (!look || !std::isfinite(call->x) || !std::isfinite(call->y) || !std::isfinite(call->xscale) ||
+        !std::isfinite(call->yscale) || call->xscale == 0 || call->yscale == 0)
+        return false;
+    const double s = t.box.scale, ax = std::abs(call->xscale), ay = std::abs(call->yscale);
+    const double ox = (call->xscale < 0 ? look->width - look->origin.x : look->origin.x) * ax * s;
+    const double oy = (call->yscale < 0 ? look->height - look->origin.y : look->origin.y) * ay * s;
+    const double left = t.x(call->x) - ox, top = t.y(call->y) - oy;
+    const double right = left + look->width * ax * s, bottom = top + look->height * ay * s;
+    if (left > t.box.x || top > t.box.y || right < t.box.x + t.box.w || bottom < t.box.y + t.box.h) return false;
+    return frameOf(*look, frameIndex(*look, call->frame)).opaque;
+}
+
+void Painter::Impl::clear(const Transform& t, bool covered)
+{
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (!covered) {
+        SDL_RenderClear(renderer);
+        tally(t, t.box.x, t.box.y, t.box.w, t.box.h);
+        return;
+    }
+    // Only the bars: the view is painted over whole.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect bars[4] = {{0, 0, ow, t.box.y},
+                              {0, t.box.y + t.box.h, ow, oh - t.box.y - t.box.h},
+                              {0, t.box.y, t.box.x, t.box.h},
+                              {t.box.x + t.box.w, t.box.y, ow - t.box.x - t.box.w, t.box.h}};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    for (const SDL_Rect& r : bars) {
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer, &r);
+    }
+}
+
 void Painter::Impl::drawRect(const Transform& t, const RectCall& call)
 {
     const SDL_Color c = colourOf(call.colour, call.alpha);
@@ -309,6 +571,7 @@ void Painter::Impl::drawRect(const Transform& t, const RectCall& call)
     if (!call.outline) {
         const SDL_FRect r{f(x1), f(y1), f(x2 - x1), f(y2 - y1)};
         SDL_RenderFillRectF(renderer, &r);
+        tally(t, x1, y1, x2 - x1, y2 - y1);
         return;
     }
     // One view pixel thick, at least one output pixel.
@@ -341,11 +604,33 @@ Painter::Painter(SDL_Renderer* renderer, const LookTable& looks, std::filesystem
 
 Painter::~Painter() = default;
 
-namespace {
-// Below this density the looks themselves are nearly as quick to make as a preview.
-constexpr double kPreviewAbove = 0.6;
-constexpr double kPreviewScale = 0.25;
-}  // namespace
+void Painter::Impl::previewAhead(const std::vector<DrawCall>& calls, std::size_t first)
+{
+    std::vector<Wanted> wanted;
+    std::vector<bool> seen;
+    for (std::size_t i = first; i < calls.size(); ++i) {
+        const Look* look = nullptr;
+        int index = 0;
+        if (const auto* s = std::get_if<SpriteCall>(&calls[i])) {
+            look = looks.find(s->look);
+            if (look) index = frameIndex(*look, s->frame);
+        } else if (const auto* b = std::get_if<BackgroundCall>(&calls[i])) {
+            look = looks.find(b->look);
+        }
+        if (!look || atlas->ready(*look, index) || (next && next->ready(*look, index)) || !previewable(*look)) continue;
+        Atlas& p = previews();
+        if (!p.queued(*look, index)) continue;
+        seen.resize(looks.all().size());
+        if (seen[look->index]) continue;  // one frame a look is enough to know
+        seen[look->index] = true;
+        wanted.push_back({look, index});
+    }
+    // One alone is made where it is drawn.
+    if (wanted.size() < 2) return;
+    std::vector<Raster> made = makePreviews(wanted, dir);
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+        preview->adopt(*wanted[k].look, wanted[k].index, std::move(made[k]));
+}
 
 void Painter::Impl::dropPreviewWhenDone()
 {
@@ -359,9 +644,17 @@ void Painter::Impl::dropPreviewWhenDone()
     preview.reset();
 }
 
-void Painter::prepare(const std::vector<std::string>& names)
+void Painter::prepare(const std::vector<std::string>& names, EarlyPreviews* early)
 {
     Impl& m = *impl_;
+    std::vector<Wanted> made;
+    std::vector<Raster> rasters;
+    if (early && !early->impl().taken) {
+        early->impl().finish();
+        early->impl().taken = true;
+        made = std::move(early->impl().wanted);
+        rasters = std::move(early->impl().made);
+    }
     std::vector<const Look*> wanted;
     for (const std::string& name : names) {
         if (const Look* look = m.looks.find(name)) wanted.push_back(look);
@@ -370,9 +663,12 @@ void Painter::prepare(const std::vector<std::string>& names)
         m.atlas->prepare(wanted, true);
         return;
     }
+    m.eager = true;
     m.preview = std::make_unique<Atlas>(m.renderer, m.looks, m.dir, kPreviewScale, true);
     m.previewed.assign(m.looks.all().size(), false);
     for (const Look* look : wanted) m.previewed[look->index] = true;
+    for (std::size_t k = 0; k < made.size() && k < rasters.size(); ++k)
+        m.preview->adopt(*made[k].look, made[k].index, std::move(rasters[k]));
     m.atlas->prepare(wanted, false);
 }
 
@@ -414,12 +710,38 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
 {
     Impl& m = *impl_;
     const Transform t = m.begin(viewX - kViewW / 2, viewY - kViewH / 2);
-    SDL_RenderSetClipRect(m.renderer, nullptr);
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m.renderer);
+    m.pixelsDrawn = m.quadsDrawn = 0;
+    m.viewPixels = static_cast<std::uint64_t>(std::max(t.box.w, 0)) * static_cast<std::uint64_t>(std::max(t.box.h, 0));
+    if (m.eager && !m.plain) m.previewAhead(calls, 0);
+    // What lies under the last call that covers the whole view is never seen; a call drawn
+    // inside a clip covers only the clip.
+    std::size_t first = 0;
+    bool covered = false;
+    if (!m.plain) {
+        bool clipped = false;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (const auto* c = std::get_if<ClipCall>(&calls[i])) {
+                clipped = c->on;
+            } else if (!clipped && m.coversView(t, calls[i])) {
+                first = i;
+                covered = true;
+            }
+        }
+    }
+
+    m.clear(t, covered);
     const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
     SDL_RenderSetClipRect(m.renderer, &view);
-    for (std::size_t i = 0; i < calls.size(); ++i) {
+    for (std::size_t i = first; i < calls.size(); ++i) {
+        if (const TextCall* copy = m.plain ? nullptr : outlinedAt(calls, i)) {
+            const auto& fill = std::get<TextCall>(calls[i + 4]);
+            // Faded outlined texts blend their copies otherwise: drawn as they come.
+            if (colourOf(fill.colour, fill.alpha).a == 255) {
+                m.drawOutlined(t, fill, copy->colour);
+                i += 4;
+                continue;
+            }
+        }
         if (const auto* text = std::get_if<TextCall>(&calls[i])) {
             m.run.assign(1, text);
             while (i + 1 < calls.size()) {
@@ -449,6 +771,11 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
     m.endFrame();
 }
 
+void Painter::setPlain(bool plain)
+{
+    impl_->plain = plain;
+}
+
 void Painter::newScreen()
 {
     impl_->atlas->newScreen();
@@ -464,17 +791,16 @@ void Painter::paintVideo(double progress, double elapsedFrames)
 {
     Impl& m = *impl_;
     const Transform t = m.begin(0, 0);
-    SDL_RenderSetClipRect(m.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-    SDL_RenderFillRect(m.renderer, nullptr);
-    const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
-    SDL_RenderSetClipRect(m.renderer, &view);
-
-    if (const Look* look = m.looks.find("adsim"); look && look->width > 0 && look->height > 0) {
+    m.pixelsDrawn = m.quadsDrawn = 0;
+    m.viewPixels = static_cast<std::uint64_t>(std::max(t.box.w, 0)) * static_cast<std::uint64_t>(std::max(t.box.h, 0));
+    const Look* look = m.looks.find("adsim");
+    if (look && (look->width <= 0 || look->height <= 0)) look = nullptr;
+    SpriteCall pic;
+    // The plain colour standing in for a missing picture covers the view too.
+    bool covered = true;
+    if (look) {
         // The picture fills the view, cut at the sides if its shape differs.
         const double k = std::max(kViewW / look->width, kViewH / look->height);
-        SpriteCall pic;
         pic.look = look->name;
         pic.frame = elapsedFrames * (look->speed > 0 ? look->speed : 0.1);
         pic.xscale = pic.yscale = k;
@@ -486,10 +812,16 @@ void Painter::paintVideo(double progress, double elapsedFrames)
         if (m.videoScene >= 0 && m.videoScene != scene && m.videoScene < look->frames)
             m.atlas->releaseFrame(*look, m.videoScene);
         m.videoScene = scene;
-        m.drawSprite(t, pic);
-    } else {
-        m.drawRect(t, {0, 0, kViewW, kViewH, 0x301D0B, 1, false});
+        covered = m.coversView(t, pic);
     }
+    // Black goes only where the scene does not.
+    m.clear(t, covered);
+    const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
+    SDL_RenderSetClipRect(m.renderer, &view);
+    if (look)
+        m.drawSprite(t, pic);
+    else
+        m.drawRect(t, {0, 0, kViewW, kViewH, 0x301D0B, 1, false});
 
     const double p = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0;
     m.drawRect(t, {40, 1150, 560, 1166, 0x181008, 0.8, false});
@@ -519,6 +851,9 @@ PainterStats Painter::stats() const
     s.atlasTextures = impl_->atlas->textures() + (impl_->next ? impl_->next->textures() : 0);
     s.placeholders = impl_->atlas->placeholders();
     s.atlasScale = impl_->atlas->scale();
+    s.pixelsDrawn = impl_->pixelsDrawn;
+    s.quadsDrawn = impl_->quadsDrawn;
+    s.viewPixels = impl_->viewPixels;
     return s;
 }
 

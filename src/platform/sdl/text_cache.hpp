@@ -3,7 +3,9 @@
 // numbers from a strip of digit and sign glyphs made once per font and size, so a
 // counter that changes every frame renders nothing new. A piece drawn in a frame or
 // the one before it is never dropped, so a text shown frame after frame is rendered
-// once; the rest are dropped past a count and a byte budget.
+// once; the rest are dropped past a count and a byte budget. An outlined text (its fill
+// over copies of it a few pixels left, right, up and down in another colour) is made
+// into one picture in both colours, its numbers from a strip of outlined glyphs.
 #pragma once
 #include "platform/sdl/fonts_impl.hpp"
 
@@ -20,11 +22,17 @@ namespace rt::sdl {
 
 class TextCache {
 public:
-    // One texture's part, x output pixels from the line's left edge.
+    // One texture's part, x output pixels from the line's left edge and y from its top
+    // (an outlined piece starts up and left of the text by its outline's reach).
     struct Piece {
-        SDL_Texture* texture = nullptr;  // white text on transparency
+        SDL_Texture* texture = nullptr;  // white text on transparency, or outlined in colour
         SDL_Rect src{};
-        int x = 0;
+        int x = 0, y = 0;
+    };
+    // The colours of an outlined text and how far, in output pixels, its copies stand off.
+    struct Outline {
+        SDL_Color fill{}, edge{};
+        int reach = 1;
     };
     struct Line {
         std::vector<Piece> pieces;  // empty for a line with nothing to show
@@ -36,8 +44,8 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Valid until the next call.
-    const Line& get(int face, int pixelSize, std::string_view text);
+    // Valid until the next call. With an outline, the pieces carry their colours.
+    const Line& get(int face, int pixelSize, std::string_view text, const Outline* outline = nullptr);
     // Ends a painted frame; drops the longest unused lines when over budget.
     void endFrame();
     std::uint64_t rasterized() const { return rasterized_; }
@@ -64,15 +72,16 @@ private:
         int h = 0;
     };
 
-    const Image& words(int face, int pixelSize, std::string_view text);
-    const Glyphs& glyphs(int face, int pixelSize);
+    const Image& words(int face, int pixelSize, std::string_view text, const Outline* outline);
+    const Glyphs& glyphs(int face, int pixelSize, const Outline* outline);
     void evict(std::size_t keepEntries, std::size_t keepPixels);
     void drop(StringMap<Entry>::iterator it);
 
     SDL_Renderer* renderer_;
     TtfFonts::Impl& fonts_;
     StringMap<Entry> entries_;
-    std::map<std::pair<int, int>, Glyphs> glyphs_;
+    // By face, pixel size and, outlined, the fill, the edge and the reach.
+    std::map<std::array<std::uint32_t, 5>, Glyphs> glyphs_;
     std::string key_;
     Line line_;
     std::uint64_t frame_ = 2;
