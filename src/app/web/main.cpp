@@ -6,6 +6,7 @@
 #include "core/quit_save.hpp"
 #include "core/sounds.hpp"
 #include "platform/sdl/backend.hpp"
+#include "platform/sdl/letterbox.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 #include "platform/web/dom_dialogs.hpp"
@@ -13,6 +14,7 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -60,7 +62,18 @@ EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
 EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs), {
     Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs};
 });
+// A level or a tournament run came on screen (1) or went (0): the page keeps the
+// screen on meanwhile.
+EM_JS(void, jetfall_flight, (int on), { Module.jetfallFlight(on); });
+// The margin of the canvas (0 top, 1 right, 2 bottom, 3 left) the phone's notch or home
+// bar covers, in canvas pixels.
+EM_JS(double, jetfall_safe_margin, (int side), { return Module.jetfallInset(side); });
+// Where the last touch went down in the view, for the page's tests.
+EM_JS(void, jetfall_touched, (double x, double y), { Module.jetfallLastTouch = {x : x, y : y}; });
 // clang-format on
+
+// The screens on which the player flies: a level, the tutorial's flight, a tournament run.
+constexpr std::array<const char*, 3> kFlightScreens{"room0", "roomobuchenie", "roomturnir"};
 
 class Host final : public rt::sdl::WindowHost {
 public:
@@ -69,8 +82,19 @@ public:
     {
         // A step draws the screen it began on, whichever it ends on.
         drawnScreen_ = game_.runtime().screenEntries();
+        if (pointer.down && !wasDown_) jetfall_touched(pointer.x, pointer.y);
+        wasDown_ = pointer.down;
         game_.runtime().step(pointer);
         ++steps;
+    }
+    // Whether a flight is on screen now.
+    bool flying() const
+    {
+        const std::string& name = game_.runtime().room().name();
+        for (const char* f : kFlightScreens) {
+            if (name == f) return true;
+        }
+        return false;
     }
     std::uint64_t drawnScreen() const override { return drawnScreen_; }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
@@ -83,6 +107,7 @@ public:
 private:
     app::GameHost& game_;
     std::uint64_t drawnScreen_ = 0;
+    bool wasDown_ = false;
 };
 
 // Everything the page's game is made of; it lives until the page goes.
@@ -103,6 +128,7 @@ struct Game {
     std::unique_ptr<rt::sdl::Window::Loop> loop;
     int passes = 0;
     double busyMs = 0;
+    bool flying = false;
 };
 
 Game* theGame = nullptr;
@@ -117,6 +143,11 @@ void pass()
 {
     Game& g = *theGame;
     const double start = emscripten_get_now();
+    // The notch and the home bar, read now and then (and at once after a resize).
+    if (g.passes % 30 == 0) {
+        rt::sdl::Letterbox::setSafeMargins(jetfall_safe_margin(0), jetfall_safe_margin(1), jetfall_safe_margin(2),
+                                           jetfall_safe_margin(3));
+    }
     if (!g.loop->pass()) {
         emscripten_cancel_main_loop();
         return;
@@ -124,6 +155,10 @@ void pass()
     ++g.passes;
     g.busyMs += emscripten_get_now() - start;
     jetfall_stats(g.passes, g.host->steps, g.busyMs);
+    if (const bool flying = g.host->flying(); flying != g.flying) {
+        g.flying = flying;
+        jetfall_flight(flying ? 1 : 0);
+    }
     if (g.passes == 1) jetfall_started();
     // The music is made once the first frame is up, while the splash shows.
     if (g.passes == 2 && g.audio) g.audio->waitForLater();
