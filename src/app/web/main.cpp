@@ -16,7 +16,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +30,8 @@ namespace {
 constexpr const char* kAssets = "/assets";
 constexpr const char* kFonts = "/fonts";
 constexpr const char* kSaves = "/saves";
+// The music as the build made it: half its rate, 16-bit little-endian (music.cpp).
+constexpr const char* kMusic = "/sounds/fon1.pcm";
 constexpr double kVideoSeconds = 4.0;
 // The looks are rasterized for at most this many output pixels per view pixel, and
 // drawn scaled up beyond: a phone at three device pixels a point would otherwise hold
@@ -133,6 +137,29 @@ struct Game {
 
 Game* theGame = nullptr;
 
+// The music from the file the build made, doubled back to its rate (each new sample
+// halfway between its neighbours, the last one's neighbour the first, as it loops);
+// made here if the file is not there.
+rt::sdl::Sample shippedMusic()
+{
+    std::ifstream in(kMusic, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t n = bytes.size() / 2;
+    if (n == 0) return rt::sdl::Sample{core::musicLoop()};
+    const auto at = [&](std::size_t i) {
+        const auto lo = static_cast<unsigned char>(bytes[2 * i]), hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+    };
+    rt::sdl::Sample s;
+    s.pcm.resize(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int16_t a = at(i), b = at((i + 1) % n);
+        s.pcm[2 * i] = a;
+        s.pcm[2 * i + 1] = static_cast<std::int16_t>((a + b) / 2);
+    }
+    return s;
+}
+
 void fail(const std::string& why)
 {
     std::cerr << "jetfall: " << why << "\n";
@@ -209,7 +236,7 @@ bool start(Game& g, std::vector<std::string> words)
 
     std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
     for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
-    std::vector<rt::sdl::LaterSample> later{{"fon1", [] { return rt::sdl::Sample{core::musicLoop()}; }}};
+    std::vector<rt::sdl::LaterSample> later{{"fon1", shippedMusic}};
     g.audio = rt::sdl::MixerAudio::open(std::move(effects), std::move(later), &error);
     if (!g.audio) std::cerr << "jetfall: no sound: " << error << "\n";
 

@@ -32,8 +32,10 @@ const pageUrl = new URL(PAGE, scope).href;
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Asked past the browser's own cache, so that a half-stale build is never kept.
-    await cache.addAll(FILES.map((f) => new Request(new URL(f, scope), { cache: "reload" })));
+    // The files named by their content may come from the browser's own cache (the visit
+    // that registered this worker has just loaded them); the others are asked past it,
+    // so that a half-stale build is never kept.
+    await cache.addAll(FILES.map((f) => new Request(new URL(f, scope), { cache: f.includes("?v=") ? "default" : "no-cache" })));
     await self.skipWaiting();
   })());
 });
