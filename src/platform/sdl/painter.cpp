@@ -102,16 +102,24 @@ struct Painter::Impl {
     int videoScene = -1;  // the video's frame last painted
 
 #if defined(__EMSCRIPTEN__)
-    // A page has no black bars: the view is painted into a texture of its own, put on
-    // the screen, and each bar around it shows the view's edge continued: the edge's
-    // colours, smoothed along it (drawn into a strip of a few pixels), stretched outward.
+    // A page has no black bars: each bar around the view shows the view's edge continued,
+    // the edge's colours smoothed along it (drawn into a strip of a few pixels) and
+    // stretched outward. Now and then (and at each new screen) the view is painted into
+    // a texture of its own to read its edges from; in between it is painted straight
+    // onto the screen, the bars from the last reading.
     Transform intoView(Transform t);
+    void barsFirst(const Letterbox& box);
     void outOfView(const Letterbox& box);
+    void drawBars(const Letterbox& box);
     void dropViewTextures();
     SDL_Texture* viewTexture = nullptr;
     int viewW = 0, viewH = 0;
     SDL_Texture* edges[4] = {};  // top, bottom, left, right
-    bool inView = false;
+    bool inView = false;     // this frame's view goes into viewTexture
+    bool barsDirect = false;  // this frame's bars come from the last reading
+    bool haveEdges = false;
+    int sinceReading = 0;
+    int freshFrames = 0;  // frames of a new screen still read each (it fades in, or its pictures come)
 #endif
 };
 
@@ -122,6 +130,10 @@ namespace {
 constexpr int kEdgeSamples = 24;
 // The edge strip read for those colours, in view pixels.
 constexpr int kEdgeDepth = 3;
+// Painted frames between two readings of the edges, and the first frames of a screen,
+// each of which is read.
+constexpr int kReadEvery = 20;
+constexpr int kFreshFrames = 12;
 }  // namespace
 
 void Painter::Impl::dropViewTextures()
@@ -132,11 +144,13 @@ void Painter::Impl::dropViewTextures()
         if (e) SDL_DestroyTexture(e);
         e = nullptr;
     }
+    haveEdges = false;
 }
 
 Transform Painter::Impl::intoView(Transform t)
 {
     inView = false;
+    barsDirect = false;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
     if (t.box.x <= 0 && t.box.y <= 0 && t.box.w >= ow && t.box.h >= oh) return t;
@@ -159,11 +173,23 @@ Transform Painter::Impl::intoView(Transform t)
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         }
     }
+    if (haveEdges && freshFrames == 0 && ++sinceReading < kReadEvery) {
+        barsDirect = true;
+        return t;
+    }
     if (SDL_SetRenderTarget(renderer, viewTexture) != 0) return t;
+    sinceReading = 0;
+    freshFrames = std::max(freshFrames - 1, 0);
     inView = true;
     t.box.x = 0;
     t.box.y = 0;
     return t;
+}
+
+// After the screen is cleared, on a frame painted straight onto it.
+void Painter::Impl::barsFirst(const Letterbox& box)
+{
+    if (barsDirect) drawBars(box);
 }
 
 void Painter::Impl::outOfView(const Letterbox& box)
@@ -180,11 +206,19 @@ void Painter::Impl::outOfView(const Letterbox& box)
         SDL_SetRenderTarget(renderer, edges[side]);
         SDL_RenderCopy(renderer, viewTexture, &strips[side], nullptr);
     }
+    haveEdges = true;
     SDL_SetRenderTarget(renderer, nullptr);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    drawBars(box);
+    const SDL_Rect view{box.x, box.y, box.w, box.h};
+    SDL_RenderCopy(renderer, viewTexture, nullptr, &view);
+}
+
+void Painter::Impl::drawBars(const Letterbox& box)
+{
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
     const SDL_Rect bars[4] = {{box.x, 0, box.w, box.y},
                               {box.x, box.y + box.h, box.w, oh - box.y - box.h},
                               {0, 0, box.x, oh},
@@ -206,8 +240,6 @@ void Painter::Impl::outOfView(const Letterbox& box)
             if (below.h > 0) SDL_RenderCopy(renderer, edges[side], &last, &below);
         }
     }
-    const SDL_Rect view{box.x, box.y, box.w, box.h};
-    SDL_RenderCopy(renderer, viewTexture, nullptr, &view);
 }
 #endif
 
@@ -520,6 +552,9 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
     SDL_RenderSetClipRect(m.renderer, nullptr);
     SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
     SDL_RenderClear(m.renderer);
+#if defined(__EMSCRIPTEN__)
+    m.barsFirst(screen.box);
+#endif
     const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
     SDL_RenderSetClipRect(m.renderer, &view);
     for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -555,6 +590,9 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
 
 void Painter::newScreen()
 {
+#if defined(__EMSCRIPTEN__)
+    impl_->freshFrames = kFreshFrames;
+#endif
     impl_->atlas->newScreen();
     if (impl_->next) impl_->next->newScreen();
 }
@@ -577,6 +615,9 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
     SDL_RenderFillRect(m.renderer, nullptr);
+#if defined(__EMSCRIPTEN__)
+    m.barsFirst(screen.box);
+#endif
     const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
     SDL_RenderSetClipRect(m.renderer, &view);
 
