@@ -136,11 +136,12 @@ class Page {
     return this.browser.send(method, params, this.sessionId);
   }
 
-  // A phone: 390 x 844 points at three device pixels a point, with touch.
-  async emulatePhone() {
+  // A phone: 390 x 844 points at three device pixels a point, with touch (or another
+  // screen of that kind: a tablet held wide).
+  async emulatePhone({ width = 390, height = 844, deviceScaleFactor = 3 } = {}) {
     await this.send("Emulation.setDeviceMetricsOverride", {
-      width: 390, height: 844, deviceScaleFactor: 3, mobile: true,
-      screenOrientation: { type: "portraitPrimary", angle: 0 },
+      width, height, deviceScaleFactor, mobile: true,
+      screenOrientation: width > height ? { type: "landscapePrimary", angle: 90 } : { type: "portraitPrimary", angle: 0 },
     });
     await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
     await this.send("Emulation.setUserAgentOverride", {

@@ -6,6 +6,7 @@
 #include "core/quit_save.hpp"
 #include "core/sounds.hpp"
 #include "platform/sdl/backend.hpp"
+#include "platform/sdl/letterbox.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 #include "platform/web/dom_dialogs.hpp"
@@ -13,8 +14,11 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +30,8 @@ namespace {
 constexpr const char* kAssets = "/assets";
 constexpr const char* kFonts = "/fonts";
 constexpr const char* kSaves = "/saves";
+// The music as the build made it: half its rate, 16-bit little-endian (music.cpp).
+constexpr const char* kMusic = "/sounds/fon1.pcm";
 constexpr double kVideoSeconds = 4.0;
 // The looks are rasterized for at most this many output pixels per view pixel, and
 // drawn scaled up beyond: a phone at three device pixels a point would otherwise hold
@@ -60,7 +66,18 @@ EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
 EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs), {
     Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs};
 });
+// A level or a tournament run came on screen (1) or went (0): the page keeps the
+// screen on meanwhile.
+EM_JS(void, jetfall_flight, (int on), { Module.jetfallFlight(on); });
+// The margin of the canvas (0 top, 1 right, 2 bottom, 3 left) the phone's notch or home
+// bar covers, in canvas pixels.
+EM_JS(double, jetfall_safe_margin, (int side), { return Module.jetfallInset(side); });
+// Where the last touch went down in the view, for the page's tests.
+EM_JS(void, jetfall_touched, (double x, double y), { Module.jetfallLastTouch = {x : x, y : y}; });
 // clang-format on
+
+// The screens on which the player flies: a level, the tutorial's flight, a tournament run.
+constexpr std::array<const char*, 3> kFlightScreens{"room0", "roomobuchenie", "roomturnir"};
 
 class Host final : public rt::sdl::WindowHost {
 public:
@@ -69,8 +86,19 @@ public:
     {
         // A step draws the screen it began on, whichever it ends on.
         drawnScreen_ = game_.runtime().screenEntries();
+        if (pointer.down && !wasDown_) jetfall_touched(pointer.x, pointer.y);
+        wasDown_ = pointer.down;
         game_.runtime().step(pointer);
         ++steps;
+    }
+    // Whether a flight is on screen now.
+    bool flying() const
+    {
+        const std::string& name = game_.runtime().room().name();
+        for (const char* f : kFlightScreens) {
+            if (name == f) return true;
+        }
+        return false;
     }
     std::uint64_t drawnScreen() const override { return drawnScreen_; }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
@@ -83,6 +111,7 @@ public:
 private:
     app::GameHost& game_;
     std::uint64_t drawnScreen_ = 0;
+    bool wasDown_ = false;
 };
 
 // Everything the page's game is made of; it lives until the page goes.
@@ -103,9 +132,33 @@ struct Game {
     std::unique_ptr<rt::sdl::Window::Loop> loop;
     int passes = 0;
     double busyMs = 0;
+    bool flying = false;
 };
 
 Game* theGame = nullptr;
+
+// The music from the file the build made, doubled back to its rate (each new sample
+// halfway between its neighbours, the last one's neighbour the first, as it loops);
+// made here if the file is not there.
+rt::sdl::Sample shippedMusic()
+{
+    std::ifstream in(kMusic, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t n = bytes.size() / 2;
+    if (n == 0) return rt::sdl::Sample{core::musicLoop()};
+    const auto at = [&](std::size_t i) {
+        const auto lo = static_cast<unsigned char>(bytes[2 * i]), hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+    };
+    rt::sdl::Sample s;
+    s.pcm.resize(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int16_t a = at(i), b = at((i + 1) % n);
+        s.pcm[2 * i] = a;
+        s.pcm[2 * i + 1] = static_cast<std::int16_t>((a + b) / 2);
+    }
+    return s;
+}
 
 void fail(const std::string& why)
 {
@@ -117,6 +170,11 @@ void pass()
 {
     Game& g = *theGame;
     const double start = emscripten_get_now();
+    // The notch and the home bar, read now and then (and at once after a resize).
+    if (g.passes % 30 == 0) {
+        rt::sdl::Letterbox::setSafeMargins(jetfall_safe_margin(0), jetfall_safe_margin(1), jetfall_safe_margin(2),
+                                           jetfall_safe_margin(3));
+    }
     if (!g.loop->pass()) {
         emscripten_cancel_main_loop();
         return;
@@ -124,6 +182,10 @@ void pass()
     ++g.passes;
     g.busyMs += emscripten_get_now() - start;
     jetfall_stats(g.passes, g.host->steps, g.busyMs);
+    if (const bool flying = g.host->flying(); flying != g.flying) {
+        g.flying = flying;
+        jetfall_flight(flying ? 1 : 0);
+    }
     if (g.passes == 1) jetfall_started();
     // The music is made once the first frame is up, while the splash shows.
     if (g.passes == 2 && g.audio) g.audio->waitForLater();
@@ -174,7 +236,7 @@ bool start(Game& g, std::vector<std::string> words)
 
     std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
     for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
-    std::vector<rt::sdl::LaterSample> later{{"fon1", [] { return rt::sdl::Sample{core::musicLoop()}; }}};
+    std::vector<rt::sdl::LaterSample> later{{"fon1", shippedMusic}};
     g.audio = rt::sdl::MixerAudio::open(std::move(effects), std::move(later), &error);
     if (!g.audio) std::cerr << "jetfall: no sound: " << error << "\n";
 

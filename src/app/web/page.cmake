@@ -1,5 +1,7 @@
 # Writes WEB_DIR/index.html from TEMPLATE with the size and a content version of each of
-# the files the page loads.
+# the files the page loads, and WEB_DIR/sw.js from WORKER with those versions and one of
+# the whole build (the page, the files, the manifest and the icons): a new build is a new
+# service worker.
 foreach(name js wasm data)
   set(file "${WEB_DIR}/jetfall.${name}")
   file(SIZE "${file}" size)
@@ -10,3 +12,14 @@ foreach(name js wasm data)
   set(JETFALL_${key}_VERSION ${version})
 endforeach()
 configure_file("${TEMPLATE}" "${WEB_DIR}/index.html" @ONLY)
+set(whole "")
+foreach(file index.html manifest.webmanifest icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png)
+  file(SHA256 "${WEB_DIR}/${file}" hash)
+  string(APPEND whole "${file} ${hash}\n")
+endforeach()
+string(APPEND whole "${JETFALL_JS_VERSION} ${JETFALL_WASM_VERSION} ${JETFALL_DATA_VERSION}\n")
+file(READ "${WORKER}" worker)
+string(APPEND whole "${worker}")
+string(SHA256 whole_hash "${whole}")
+string(SUBSTRING "${whole_hash}" 0 12 JETFALL_BUILD_VERSION)
+configure_file("${WORKER}" "${WEB_DIR}/sw.js" @ONLY)

@@ -65,3 +65,65 @@ function jetfallResumeAudio() {
 ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (type) {
   document.addEventListener(type, jetfallResumeAudio, true);
 });
+
+// The screen stays on while a level or a tournament run is on screen: the game says when
+// one starts and ends; a hidden page loses the lock (the browser drops it) and takes it
+// again when shown. Where the browser has no wake lock, nothing is done.
+// Module.jetfallWakeLock tells the tests where it stands: "held", "released" or "none".
+Module.jetfallWakeLock = "released";
+var jetfallFlying = false;
+var jetfallLock = null;
+var jetfallLockAsked = false;
+function jetfallUpdateWakeLock() {
+  if (!("wakeLock" in navigator)) {
+    Module.jetfallWakeLock = "none";
+    return;
+  }
+  var want = jetfallFlying && document.visibilityState === "visible";
+  if (want && !jetfallLock && !jetfallLockAsked) {
+    jetfallLockAsked = true;
+    navigator.wakeLock.request("screen").then(function (lock) {
+      jetfallLockAsked = false;
+      jetfallLock = lock;
+      Module.jetfallWakeLock = "held";
+      lock.addEventListener("release", function () {
+        if (jetfallLock !== lock) return;
+        jetfallLock = null;
+        Module.jetfallWakeLock = "released";
+      });
+      jetfallUpdateWakeLock();  // the flight may have ended meanwhile
+    }, function (e) {
+      jetfallLockAsked = false;
+      console.warn("jetfall: the screen may dim: " + (e && e.message));
+    });
+  } else if (!want && jetfallLock) {
+    var lock = jetfallLock;
+    jetfallLock = null;
+    Module.jetfallWakeLock = "released";
+    lock.release();
+  }
+}
+Module.jetfallFlight = function (on) {
+  jetfallFlying = !!on;
+  jetfallUpdateWakeLock();
+};
+document.addEventListener("visibilitychange", jetfallUpdateWakeLock);
+
+// Where the view may stand on the canvas: its edges less the phone's notch and home bar,
+// as the safe-area probe of the page measures them, in the canvas's own pixels (measured
+// anew when the game asks for the top one, every half second).
+var jetfallInsets = [0, 0, 0, 0];
+function jetfallMeasureInsets() {
+  var probe = document.getElementById("safe");
+  var canvas = Module["canvas"];
+  if (!probe || !canvas || !canvas.clientWidth) return;
+  var style = getComputedStyle(probe);
+  var k = canvas.width / canvas.clientWidth;
+  jetfallInsets = [style.paddingTop, style.paddingRight, style.paddingBottom, style.paddingLeft].map(function (v) {
+    return (parseFloat(v) || 0) * k;
+  });
+}
+Module.jetfallInset = function (side) {
+  if (side === 0) jetfallMeasureInsets();
+  return jetfallInsets[side] || 0;
+};

@@ -11,6 +11,12 @@ struct Letterbox {
     int w = 600, h = 1200;
 
     static Letterbox fit(int outputWidth, int outputHeight);
+#if defined(__EMSCRIPTEN__)
+    // A browser page's canvas covers the whole screen, notch and home bar included: the
+    // view is fitted inside what these margins (output pixels) leave, and the screen's
+    // backdrop is continued around it.
+    static void setSafeMargins(double top, double right, double bottom, double left);
+#endif
     // An output pixel as view coordinates, kept inside the view.
     PointerInput toView(double px, double py, bool down) const;
 };

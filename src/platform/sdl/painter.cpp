@@ -222,7 +222,148 @@ struct Painter::Impl {
     std::vector<const TextCall*> run;
     double maxScale = INFINITY;
     int videoScene = -1;  // the video's frame last painted
+
+#if defined(__EMSCRIPTEN__)
+    // A page has no black bars: each bar around the view shows the view's edge continued,
+    // the edge's colours smoothed along it (drawn into a strip of a few pixels) and
+    // stretched outward. Now and then (and at each new screen) the view is painted into
+    // a texture of its own to read its edges from; in between it is painted straight
+    // onto the screen, the bars from the last reading.
+    Transform intoView(Transform t);
+    void barsFirst(const Letterbox& box);
+    void outOfView(const Letterbox& box);
+    void drawBars(const Letterbox& box);
+    void dropViewTextures();
+    SDL_Texture* viewTexture = nullptr;
+    int viewW = 0, viewH = 0;
+    SDL_Texture* edges[4] = {};  // top, bottom, left, right
+    bool inView = false;     // this frame's view goes into viewTexture
+    bool barsDirect = false;  // this frame's bars come from the last reading
+    bool haveEdges = false;
+    int sinceReading = 0;
+    int freshFrames = 0;  // frames of a new screen still read each (it fades in, or its pictures come)
+#endif
 };
+
+#if defined(__EMSCRIPTEN__)
+namespace {
+// Samples along an edge: few enough to smooth the stars and the glints of a backdrop
+// away, enough to follow its colours.
+constexpr int kEdgeSamples = 24;
+// The edge strip read for those colours, in view pixels.
+constexpr int kEdgeDepth = 3;
+// Painted frames between two readings of the edges, and the first frames of a screen,
+// each of which is read.
+constexpr int kReadEvery = 20;
+constexpr int kFreshFrames = 12;
+}  // namespace
+
+void Painter::Impl::dropViewTextures()
+{
+    if (viewTexture) SDL_DestroyTexture(viewTexture);
+    viewTexture = nullptr;
+    for (SDL_Texture*& e : edges) {
+        if (e) SDL_DestroyTexture(e);
+        e = nullptr;
+    }
+    haveEdges = false;
+}
+
+Transform Painter::Impl::intoView(Transform t)
+{
+    inView = false;
+    barsDirect = false;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    if (t.box.x <= 0 && t.box.y <= 0 && t.box.w >= ow && t.box.h >= oh) return t;
+    if (!viewTexture || viewW != t.box.w || viewH != t.box.h) {
+        dropViewTextures();
+        viewTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.box.w, t.box.h);
+        viewW = t.box.w;
+        viewH = t.box.h;
+        for (int side = 0; side < 4; ++side) {
+            const bool across = side < 2;
+            edges[side] = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                            across ? kEdgeSamples : 1, across ? 1 : kEdgeSamples);
+        }
+        for (SDL_Texture* tex : {viewTexture, edges[0], edges[1], edges[2], edges[3]}) {
+            if (!tex) {
+                dropViewTextures();
+                return t;
+            }
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        }
+    }
+    if (haveEdges && freshFrames == 0 && ++sinceReading < kReadEvery) {
+        barsDirect = true;
+        return t;
+    }
+    if (SDL_SetRenderTarget(renderer, viewTexture) != 0) return t;
+    sinceReading = 0;
+    freshFrames = std::max(freshFrames - 1, 0);
+    inView = true;
+    t.box.x = 0;
+    t.box.y = 0;
+    return t;
+}
+
+// After the screen is cleared, on a frame painted straight onto it.
+void Painter::Impl::barsFirst(const Letterbox& box)
+{
+    if (barsDirect) drawBars(box);
+}
+
+void Painter::Impl::outOfView(const Letterbox& box)
+{
+    if (!inView) return;
+    inView = false;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    const int depth = std::max(1, static_cast<int>(std::lround(kEdgeDepth * box.scale)));
+    const SDL_Rect strips[4] = {{0, 0, viewW, depth},
+                                {0, viewH - depth, viewW, depth},
+                                {0, 0, depth, viewH},
+                                {viewW - depth, 0, depth, viewH}};
+    for (int side = 0; side < 4; ++side) {
+        SDL_SetRenderTarget(renderer, edges[side]);
+        SDL_RenderCopy(renderer, viewTexture, &strips[side], nullptr);
+    }
+    haveEdges = true;
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    drawBars(box);
+    const SDL_Rect view{box.x, box.y, box.w, box.h};
+    SDL_RenderCopy(renderer, viewTexture, nullptr, &view);
+}
+
+void Painter::Impl::drawBars(const Letterbox& box)
+{
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const SDL_Rect bars[4] = {{box.x, 0, box.w, box.y},
+                              {box.x, box.y + box.h, box.w, oh - box.y - box.h},
+                              {0, 0, box.x, oh},
+                              {box.x + box.w, 0, ow - box.x - box.w, oh}};
+    // The side bars run the whole height; the corners beyond the view take the side's
+    // first and last colours, as the side strip is stretched past the view's ends.
+    for (int side = 0; side < 4; ++side) {
+        const SDL_Rect& bar = bars[side];
+        if (bar.w <= 0 || bar.h <= 0) continue;
+        if (side < 2) {
+            SDL_RenderCopy(renderer, edges[side], nullptr, &bar);
+        } else {
+            // The strip's samples span the view's height only.
+            const SDL_Rect along{bar.x, box.y, bar.w, box.h};
+            SDL_RenderCopy(renderer, edges[side], nullptr, &along);
+            const SDL_Rect first{0, 0, 1, 1}, last{0, kEdgeSamples - 1, 1, 1};
+            const SDL_Rect above{bar.x, 0, bar.w, box.y}, below{bar.x, box.y + box.h, bar.w, oh - box.y - box.h};
+            if (above.h > 0) SDL_RenderCopy(renderer, edges[side], &first, &above);
+            if (below.h > 0) SDL_RenderCopy(renderer, edges[side], &last, &below);
+        }
+    }
+}
+#endif
 
 Transform Painter::Impl::begin(double left, double top)
 {
@@ -602,7 +743,12 @@ Painter::Painter(SDL_Renderer* renderer, const LookTable& looks, std::filesystem
 {
 }
 
-Painter::~Painter() = default;
+Painter::~Painter()
+{
+#if defined(__EMSCRIPTEN__)
+    impl_->dropViewTextures();
+#endif
+}
 
 void Painter::Impl::previewAhead(const std::vector<DrawCall>& calls, std::size_t first)
 {
@@ -709,7 +855,12 @@ double Painter::pixelScale() const
 void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double viewY)
 {
     Impl& m = *impl_;
+#if defined(__EMSCRIPTEN__)
+    const Transform screen = m.begin(viewX - kViewW / 2, viewY - kViewH / 2);
+    const Transform t = m.intoView(screen);
+#else
     const Transform t = m.begin(viewX - kViewW / 2, viewY - kViewH / 2);
+#endif
     m.pixelsDrawn = m.quadsDrawn = 0;
     m.viewPixels = static_cast<std::uint64_t>(std::max(t.box.w, 0)) * static_cast<std::uint64_t>(std::max(t.box.h, 0));
     if (m.eager && !m.plain) m.previewAhead(calls, 0);
@@ -730,6 +881,9 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
     }
 
     m.clear(t, covered);
+#if defined(__EMSCRIPTEN__)
+    m.barsFirst(screen.box);
+#endif
     const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
     SDL_RenderSetClipRect(m.renderer, &view);
     for (std::size_t i = first; i < calls.size(); ++i) {
@@ -768,6 +922,9 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
             calls[i]);
     }
     SDL_RenderSetClipRect(m.renderer, nullptr);
+#if defined(__EMSCRIPTEN__)
+    m.outOfView(screen.box);
+#endif
     m.endFrame();
 }
 
@@ -778,6 +935,9 @@ void Painter::setPlain(bool plain)
 
 void Painter::newScreen()
 {
+#if defined(__EMSCRIPTEN__)
+    impl_->freshFrames = kFreshFrames;
+#endif
     impl_->atlas->newScreen();
     if (impl_->next) impl_->next->newScreen();
 }
@@ -790,7 +950,12 @@ bool videoCloseHit(double x, double y)
 void Painter::paintVideo(double progress, double elapsedFrames)
 {
     Impl& m = *impl_;
+#if defined(__EMSCRIPTEN__)
+    const Transform screen = m.begin(0, 0);
+    const Transform t = m.intoView(screen);
+#else
     const Transform t = m.begin(0, 0);
+#endif
     m.pixelsDrawn = m.quadsDrawn = 0;
     m.viewPixels = static_cast<std::uint64_t>(std::max(t.box.w, 0)) * static_cast<std::uint64_t>(std::max(t.box.h, 0));
     const Look* look = m.looks.find("adsim");
@@ -816,6 +981,9 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     }
     // Black goes only where the scene does not.
     m.clear(t, covered);
+#if defined(__EMSCRIPTEN__)
+    m.barsFirst(screen.box);
+#endif
     const SDL_Rect view{t.box.x, t.box.y, t.box.w, t.box.h};
     SDL_RenderSetClipRect(m.renderer, &view);
     if (look)
@@ -837,6 +1005,9 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     m.thickLine(t.x(kCloseX - a), t.y(kCloseY - a), t.x(kCloseX + a), t.y(kCloseY + a), 5 * s, white);
     m.thickLine(t.x(kCloseX - a), t.y(kCloseY + a), t.x(kCloseX + a), t.y(kCloseY - a), 5 * s, white);
     SDL_RenderSetClipRect(m.renderer, nullptr);
+#if defined(__EMSCRIPTEN__)
+    m.outOfView(screen.box);
+#endif
     m.endFrame();
 }
 
