@@ -328,6 +328,13 @@ TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly)
         {"waits for 100 Continue", upload_request("b3", "Content-Length: 4\r\nExpect: 100-continue\r\n") + "abcd", 200},
         {"HTTP/1.0 needs no Host", "GET /getscore.php HTTP/1.0\r\n\r\n", 200},
         {"absolute form", "GET http://x/getscore.php HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"bare LF line ends", "GET /getscore.php HTTP/1.1\nHost: x\n\n", 400},
+        {"a folded field", "GET /getscore.php HTTP/1.1\r\nHost: x\r\nX-A: b\r\n c\r\n\r\n", 400},
+        {"a folded coding", upload_request("c1", "Transfer-Encoding:\r\n chunked\r\n") + small_chunks, 400},
+        {"a folded length", upload_request("c2", "Content-Length:\r\n\t5\r\n") + "hello", 400},
+        {"a 9 KB field", "GET /getscore.php HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n",
+         431},
+        {"a 9 KB target", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
     };
     for (const auto& c : cases) {
         const auto r = raw_exchange(port(), c.request);
@@ -439,8 +446,15 @@ TEST_F(HostileClientTest, ConnectionsBeyondTheLimitsAreTurnedAway)
     RawConnection other2(port(), "127.0.0.8");
     EXPECT_TRUE(served(other1));
     EXPECT_TRUE(served(other2));
+    // A full house makes room: the sixth is served, and one of the idle
+    // kept-alive connections is closed for it.
     RawConnection sixth(port(), "127.0.0.9");
-    EXPECT_TRUE(turned_away(sixth)) << "a sixth in all";
+    EXPECT_TRUE(served(sixth)) << "a sixth in all";
+    int closed = 0;
+    for (RawConnection* c : {same[0].get(), same[1].get(), same[2].get(), &other1, &other2}) {
+        closed += c->closed_within(500ms) ? 1 : 0;
+    }
+    EXPECT_EQ(closed, 1);
 
     same.pop_back();
     bool again = false;

@@ -76,6 +76,11 @@ protected:
         fs::create_symlink("../secret.txt", web_ + "/out-link.txt");
         fs::create_symlink(dir_ / "secret.txt", web_ + "/out-absolute.txt");
         fs::create_directory_symlink("..", web_ + "/parent");
+        fs::create_symlink(web_ + "/jetfall.js", web_ + "/inside-absolute.js");
+        write_file(web_ + "/.env", "TOP SECRET");
+        write_file(web_ + "/.git/config", "TOP SECRET");
+        write_file(web_ + "/sub/.hidden.js", "TOP SECRET");
+        fs::create_symlink(".env", web_ + "/dot-link.txt");
         server_.emplace(std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--web", web_});
     }
 
@@ -113,6 +118,7 @@ TEST_F(WebFolderTest, FilesComeWithTheirTypesAndCacheLifetimes)
         {"/app.0123abcd.js", "text/javascript; charset=utf-8", "public, max-age=31536000, immutable"},
         {"/sub/", "text/html; charset=utf-8", "no-cache"},
         {"/inside-link.js", "text/javascript; charset=utf-8", "no-cache"},
+        {"/inside-absolute.js", "text/javascript; charset=utf-8", "no-cache"},  // an absolute link inside
         {"/parent/web/jetfall.js", nullptr, nullptr},  // in by a link that leads out first
     };
     for (const auto& c : cases) {
@@ -233,6 +239,11 @@ TEST_F(WebFolderTest, NothingOutsideTheFolderIsServed)
         "/out-absolute.txt",
         "/parent/secret.txt",
         "/index.html%00.png",
+        "/.env",
+        "/%2eenv",
+        "/.git/config",
+        "/sub/.hidden.js",
+        "/dot-link.txt",
         "/%00",
         "/sub/%",
         "/sub/%zz",
