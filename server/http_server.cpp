@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -49,7 +50,6 @@ constexpr auto kShortDeadline = std::chrono::seconds(1);
 // A closing connection keeps reading (and dropping) what its client still
 // sends for this long, so that the answer is not lost to a reset.
 constexpr auto kLinger = std::chrono::seconds(2);
-constexpr std::size_t kLingerBytes = 1u << 20;
 // Small answers go out with their head in one write.
 constexpr std::size_t kJoinedAnswer = 16 * 1024;
 using Clock = std::chrono::steady_clock;
@@ -295,7 +295,7 @@ struct Shared {
     }
 };
 
-using TlsStream = net::ssl::stream<beast::tcp_stream>;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 template <class Stream>
 class Session : public Tracked, public std::enable_shared_from_this<Session<Stream>> {
@@ -664,9 +664,8 @@ private:
         thread_local std::array<char, 4096> dropped;
         lowest().expires_at(linger_until_);
         lowest().async_read_some(net::buffer(dropped),
-                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
-                                     self->drained_ += n;
-                                     if (!ec && self->drained_ < kLingerBytes) self->drain();
+                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                     if (!ec) self->drain();
                                  });
     }
 
@@ -688,7 +687,6 @@ private:
     std::string head_;
     std::shared_ptr<const std::string> body_;
     Clock::time_point linger_until_{};
-    std::size_t drained_ = 0;
 };
 
 // A TLS connection before its client has said anything: it holds only its
@@ -814,22 +812,13 @@ public:
         if (!ec) first.bind(endpoint, ec);
         if (!ec) first.listen(4096, ec);
         if (ec) return -1;
-        // Every loop accepts from the one listening socket: a busy loop
-        // leaves the new connections to the others.
-        for (std::size_t i = 1; i < loops_.size(); ++i) {
-            const int fd = ::dup(first.native_handle());
-            if (fd < 0) return -1;
-            loops_[i]->acceptor.emplace(loops_[i]->context, endpoint.protocol(), fd);
-        }
         return first.local_endpoint().port();
     }
 
     void run()
     {
-        for (auto& loop : loops_) {
-            loop->pause.emplace(loop->context);
-            if (loop->acceptor) accept(*loop);
-        }
+        for (auto& loop : loops_) loop->pause.emplace(loop->context);
+        accept();
         schedule_trim();
         std::vector<std::thread> threads;
         for (std::size_t i = 1; i < loops_.size(); ++i) {
@@ -897,19 +886,27 @@ private:
         loop.run();
     }
 
-    void accept(Loop& loop)
+    // The first loop accepts; each connection goes to the next loop in turn,
+    // which admits it and holds it from then on.
+    void accept()
     {
-        loop.acceptor->async_accept([this, &loop](beast::error_code ec, tcp::socket socket) {
+        Loop& first = *loops_.front();
+        Loop& loop = *loops_[next_loop_++ % loops_.size()];
+        first.acceptor->async_accept(loop.context, [this, &first, &loop](beast::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted || shared_.stopping) return;
             if (ec) {
                 // Out of descriptors or another passing failure: wait a little
                 // rather than spin on it.
-                loop.pause->expires_after(kAcceptPause);
-                loop.pause->async_wait([this, &loop](beast::error_code) { accept(loop); });
+                first.pause->expires_after(kAcceptPause);
+                first.pause->async_wait([this](beast::error_code) { accept(); });
                 return;
             }
-            admit(loop, std::move(socket));
-            accept(loop);
+            if (&loop == &first) {
+                admit(loop, std::move(socket));
+            } else {
+                net::post(loop.context, [this, &loop, s = std::move(socket)]() mutable { admit(loop, std::move(s)); });
+            }
+            accept();
         });
     }
 
@@ -991,6 +988,7 @@ private:
     std::optional<net::ssl::context> ssl_;
     std::vector<std::unique_ptr<Loop>> loops_;
     std::optional<net::steady_timer> trim_;
+    std::size_t next_loop_ = 0;
 };
 
 HttpServer::HttpServer(RequestHandler& handler, const HttpLimits& limits, std::size_t threads, std::size_t workers,

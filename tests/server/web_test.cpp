@@ -323,3 +323,55 @@ TEST(WebFolderAbsent, OnlyTheScoreRequestsAreServed)
 
 }  // namespace
 }  // namespace jetfall::scores::testing
+
+namespace jetfall::scores::testing {
+namespace {
+
+long read_bytes_of(int pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
+// However many first requests of a large file come at once, it is read once
+// and compressed once, and all of them get the same answer.
+TEST(WebFolderLargeFile, ManyFirstRequestsAtOnceReadAndCompressItOnce)
+{
+    TempDir dir;
+    const std::string web = dir / "web";
+    std::string big;
+    for (unsigned long i = 0; big.size() < (24u << 20); ++i) big += "level " + std::to_string(i * 7919 % 100003) + " jetfall\n";
+    write_file(web + "/big.data", big);
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "scores.db", "--web", web});
+    const long before = read_bytes_of(server.pid());
+    ASSERT_GE(before, 0);
+    std::vector<std::thread> readers;
+    std::vector<std::optional<RawResponse>> answers(64);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        readers.emplace_back([&, i] {
+            answers[i] = raw_exchange(server.port(), "HEAD /big.data HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\n\r\n",
+                                      true);
+        });
+    }
+    for (std::thread& t : readers) t.join();
+    const long read = read_bytes_of(server.pid()) - before;
+    for (const auto& a : answers) {
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 200);
+        EXPECT_EQ(a->header("content-encoding"), "gzip");
+        EXPECT_EQ(a->header("content-length"), answers[0]->header("content-length"));
+    }
+    EXPECT_LT(read, static_cast<long>(big.size() * 3 / 2)) << "read once, not once per request";
+    const auto whole = raw_exchange(server.port(), "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->body.size(), big.size());
+    EXPECT_LT(read_bytes_of(server.pid()) - before - read, 4096) << "then served from memory";
+}
+
+}  // namespace
+}  // namespace jetfall::scores::testing
