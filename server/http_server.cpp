@@ -1,6 +1,7 @@
 #include "http_server.hpp"
 
 #include <malloc.h>
+#include <sys/ioctl.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <sys/resource.h>
@@ -689,8 +690,9 @@ private:
     Clock::time_point linger_until_{};
 };
 
-// A TLS connection before its client has said anything: it holds only its
-// socket (no TLS state, no buffers) until the first byte of the ClientHello.
+// A TLS connection before its client has said its ClientHello: it holds only
+// its socket (no TLS state, no buffers) until the hello's first record is
+// whole, so that stalled handshakes cost a few hundred bytes each.
 class Greeter : public Tracked, public std::enable_shared_from_this<Greeter> {
 public:
     Greeter(Shared& shared, Registry& registry, std::string peer, bool per_address, tcp::socket socket,
@@ -720,13 +722,9 @@ public:
             self->registry_.leave(*self);
             beast::error_code ignored;
             self->socket_.close(ignored);
+            self->again_.cancel();
         });
-        socket_.async_receive(net::buffer(&first_, 1), tcp::socket::message_peek,
-                              [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                                  self->timer_.cancel();
-                                  if (ec || n == 0) return;
-                                  self->hand_over();
-                              });
+        look();
     }
 
     void evict() override
@@ -735,9 +733,52 @@ public:
         beast::error_code ignored;
         socket_.close(ignored);
         timer_.cancel();
+        again_.cancel();
     }
 
 private:
+    // Peeks at what has come: once the ClientHello's first record is whole
+    // (or what came is no TLS at all), the TLS state is made for it. A
+    // hello that comes in pieces is looked at again after a while, less
+    // often the longer it takes.
+    void look()
+    {
+        socket_.async_receive(net::buffer(record_), tcp::socket::message_peek,
+                              [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                  if (ec || n == 0) {
+                                      self->timer_.cancel();
+                                      return;
+                                  }
+                                  if (self->record_[0] == kHandshakeRecord && !self->whole_record(n)) {
+                                      return self->look_later();
+                                  }
+                                  self->timer_.cancel();
+                                  self->hand_over();
+                              });
+    }
+
+    bool whole_record(std::size_t seen)
+    {
+        if (seen < record_.size()) return false;
+        const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(record_[3])) << 8 |
+                                   static_cast<unsigned char>(record_[4]);
+        int queued = 0;
+        if (ioctl(socket_.native_handle(), FIONREAD, &queued) != 0) return true;
+        return static_cast<std::size_t>(queued) >= record_.size() + length;
+    }
+
+    void look_later()
+    {
+        again_.expires_after(pause_);
+        pause_ = std::min(pause_ * 2, kLongestLook);
+        again_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec && self->socket_.is_open()) self->look();
+        });
+    }
+
+    static constexpr char kHandshakeRecord = 0x16;
+    static constexpr auto kLongestLook = std::chrono::milliseconds(400);
+
     void hand_over()
     {
         registry_.leave(*this);
@@ -754,7 +795,9 @@ private:
     tcp::socket socket_;
     net::steady_timer timer_;
     net::ssl::context& tls_;
-    char first_ = 0;
+    net::steady_timer again_{socket_.get_executor()};
+    std::chrono::milliseconds pause_{5};
+    std::array<char, 5> record_{};  // a TLS record's header
     bool handed_over_ = false;
 };
 

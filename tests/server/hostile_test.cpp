@@ -634,15 +634,18 @@ TEST_F(TlsHostileClientTest, OversizeChunkedUploadsGetTheirAnswerBeforeTheClose)
     EXPECT_EQ(stored_uploads(), 0);
 }
 
-// A TLS connection whose client says nothing holds no TLS state.
+// A TLS connection whose client says nothing, or only the start of its
+// ClientHello, holds no TLS state.
 TEST_F(TlsHostileClientTest, StalledHandshakesCostLittle)
 {
     ASSERT_GE(raise_descriptor_limit(), 5500) << "this test needs 5,500 open descriptors";
     start_tls({"--io-timeout", "60"});
     const long before = memory_kib(server_->pid());
+    const std::string part_of_hello("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11);
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < 5000; ++i) {
         stalled.push_back(std::make_unique<RawConnection>(port(), "127.0.2." + std::to_string(1 + i % 25)));
+        if (i % 2) stalled.back()->send(part_of_hello);
     }
     for (int i = 0; i < 100 && server_descriptors() < 5000; ++i) std::this_thread::sleep_for(50ms);
     ASSERT_GE(server_descriptors(), 5000);
@@ -651,6 +654,62 @@ TEST_F(TlsHostileClientTest, StalledHandshakesCostLittle)
     HttpClient trusting(server_->base_url(), dir_ / "tls/ca.pem");
     EXPECT_EQ(trusting.get("/getscore.php").status, 200);
     std::printf("server memory: %ld KiB at start, %ld KiB holding 5,000 stalled handshakes\n", before, held);
+}
+
+// A ClientHello that comes in pieces, a while apart, still makes a
+// handshake and a request.
+TEST_F(TlsHostileClientTest, AHelloInPiecesStillMakesAHandshake)
+{
+    start_tls();
+    RawConnection raw(port());
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = SSL_new(ctx);
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_set_connect_state(ssl);
+    const auto pending = [&] {
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(out, &data);
+        std::string bytes(data, static_cast<std::size_t>(std::max(0L, n)));
+        (void)BIO_reset(out);
+        return bytes;
+    };
+    SSL_do_handshake(ssl);
+    const std::string hello = pending();
+    ASSERT_GT(hello.size(), 30U);
+    ASSERT_TRUE(raw.send(hello.substr(0, 3)));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(raw.send(hello.substr(3, 20)));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(raw.send(hello.substr(23)));
+    std::string answer;
+    bool asked = false;
+    const auto until = Clock::now() + 5s;
+    while (Clock::now() < until && answer.find("\r\n\r\n") == std::string::npos) {
+        if (SSL_is_init_finished(ssl) && !asked) {
+            const std::string request = "GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n";
+            SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+            asked = true;
+        }
+        if (const std::string bytes = pending(); !bytes.empty()) {
+            ASSERT_TRUE(raw.send(bytes));
+        }
+        pollfd p{raw.fd(), POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = recv(raw.fd(), buf, sizeof buf, 0);
+        if (n <= 0) break;
+        BIO_write(in, buf, static_cast<int>(n));
+        if (!SSL_is_init_finished(ssl)) {
+            SSL_do_handshake(ssl);
+            continue;
+        }
+        for (int got; (got = SSL_read(ssl, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(got));
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
 }
 
 // Uploads waiting on a locked database fill every worker; files and the
