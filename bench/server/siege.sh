@@ -4,10 +4,12 @@
 # trickling connections (10,000 up to 50,000), stalled TLS handshakes and the
 # memory they hold and give back, HTTPS memory and HTTP read latency at 1,024
 # connections, 64 first requests of a 50 MB file at once, and files and the
-# leaderboard beside a locked database. Every server given is tried in the
+# leaderboard beside a locked database, and the CPU and context switches an
+# upload costs. Every server given is tried in the
 # same run, round after round, and each figure is the median of the rounds.
 # usage: bench/server/siege.sh LOAD_GENERATOR JETFALL_SCORES [JETFALL_SCORES...]
-#   ROUNDS (5), SERVER_CPUS (0,1), LOAD_CPUS (2,3), TRIALS ("house tls https reads web locked")
+#   ROUNDS (5), SERVER_CPUS (0,1), LOAD_CPUS (2,3),
+#   TRIALS ("house tls https reads web locked uploads")
 # Needs wrk, curl and python3 (Debian's wrk, curl, python3), for this trial only.
 set -eu
 [ $# -ge 2 ] || { echo "usage: $0 LOAD_GENERATOR JETFALL_SCORES [JETFALL_SCORES...]" >&2; exit 2; }
@@ -17,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 rounds=${ROUNDS:-5}
 server_cpus=${SERVER_CPUS:-0,1}
 load_cpus=${LOAD_CPUS:-2,3}
-trials=${TRIALS:-house tls https reads web locked}
+trials=${TRIALS:-house tls https reads web locked uploads}
 for tool in wrk curl python3 taskset; do
     command -v "$tool" >/dev/null || { echo "siege.sh: $tool is needed" >&2; exit 1; }
 done
@@ -105,8 +107,8 @@ for trial in $trials; do
                     taskset -c "$load_cpus" "$load" "$port" player 6 >"$work/player"
                     wait_helpers
                     stop_server
-                    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(100.0 * r["reads_ok"] / max(1, r["reads"]))' "$work/player" >>"$work/r.reads"
-                    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(100.0 * r["uploads_ok"] / max(1, r["uploads"]))' "$work/player" >>"$work/r.uploads"
+                    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(round(100.0 * r["reads_ok"] / max(1, r["reads"]), 1))' "$work/player" >>"$work/r.reads"
+                    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); print(round(100.0 * r["uploads_ok"] / max(1, r["uploads"]), 1))' "$work/player" >>"$work/r.uploads"
                     json "$work/player" p99_ms >>"$work/r.p99"
                 done
                 printf '  server %d, %-14s reads %6s %%   uploads %6s %%   p99 %6s ms\n' "$n" "$hostile:" \
@@ -248,6 +250,34 @@ db.execute("ROLLBACK")' "$work/scores.db" &
             done
             printf '  server %d: index.html %8s ms   leaderboard %8s ms\n' "$n" "$(median <"$work/r.page")" \
                 "$(median <"$work/r.board")"
+        done
+        ;;
+    uploads)
+        echo "== 30,000 uploads of new players, 64 connections: per second, p99, CPU and context switches per upload"
+        n=0
+        for bin in "$@"; do
+            n=$((n + 1))
+            : >"$work/r.rate"
+            : >"$work/r.p99"
+            : >"$work/r.cpu"
+            : >"$work/r.switches"
+            for _ in $(seq "$rounds"); do
+                start_server "$bin"
+                ticks0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+                switches0=$(cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}')
+                taskset -c "$load_cpus" "$load" "$port" new 64 30000 >"$work/uploads" || true
+                ticks1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+                switches1=$(cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}')
+                stop_server
+                json "$work/uploads" per_second >>"$work/r.rate"
+                python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["p99_us"] / 1000)' "$work/uploads" >>"$work/r.p99"
+                hz=$(getconf CLK_TCK)
+                awk "BEGIN {printf \"%.0f\\n\", ($ticks1 - $ticks0) * 1000000 / $hz / 30000}" >>"$work/r.cpu"
+                awk "BEGIN {printf \"%.2f\\n\", ($switches1 - $switches0) / 30000}" >>"$work/r.switches"
+            done
+            printf '  server %d: %7s uploads/s   p99 %6s ms   %4s us CPU   %5s context switches per upload\n' "$n" \
+                "$(median <"$work/r.rate")" "$(median <"$work/r.p99")" "$(median <"$work/r.cpu")" \
+                "$(median <"$work/r.switches")"
         done
         ;;
     esac
