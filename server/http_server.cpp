@@ -1,10 +1,15 @@
 #include "http_server.hpp"
 
+#include <malloc.h>
+#include <sys/ioctl.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -12,11 +17,12 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <array>
 #include <atomic>
+#include <cinttypes>
 #include <cstdio>
+#include <limits>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -37,6 +43,17 @@ namespace {
 constexpr std::size_t kFirstRead = 512;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr std::size_t kWritePiece = 256 * 1024;
+// Requests that wait on files rather than on the database have workers of their own.
+constexpr std::size_t kReadWorkers = 4;
+// Once the house has been full this recently, connections get short deadlines.
+constexpr auto kPressureSpell = std::chrono::seconds(5);
+constexpr auto kShortDeadline = std::chrono::seconds(1);
+// A closing connection keeps reading (and dropping) what its client still
+// sends for this long, so that the answer is not lost to a reset.
+constexpr auto kLinger = std::chrono::seconds(2);
+// Small answers go out with their head in one write.
+constexpr std::size_t kJoinedAnswer = 16 * 1024;
+using Clock = std::chrono::steady_clock;
 constexpr const char kBusy[] =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 16\r\n"
     "Connection: close\r\n\r\nConnection error";
@@ -119,24 +136,32 @@ std::string canonical_peer(const tcp::endpoint& e)
 // Connections held, in all and per client address.
 class Admission {
 public:
+    enum class Verdict { Admitted, Full, AddressFull };
+
     Admission(const HttpLimits& limits, const std::vector<std::string>& unlimited)
         : limits_(limits), unlimited_(unlimited.begin(), unlimited.end())
     {
     }
 
-    // True when the connection may stay; `per_address` tells release() what to undo.
-    bool admit(const std::string& peer, bool& per_address)
+    // `make_room`: the house is full, but a connection is being closed for
+    // this one. `per_address` tells release() what to undo.
+    Verdict admit(const std::string& peer, bool& per_address, bool make_room)
     {
         const std::lock_guard lock(mutex_);
-        if (total_ >= limits_.max_connections) return false;
+        if (total_ >= limits_.max_connections && !make_room) return Verdict::Full;
         per_address = !unlimited_.contains(peer);
         if (per_address) {
-            std::size_t& n = per_address_[peer];
-            if (n >= limits_.per_address) return false;
-            ++n;
+            const auto it = per_address_.find(peer);
+            if (it != per_address_.end() && it->second >= limits_.per_address) return Verdict::AddressFull;
+            if (it == per_address_.end()) {
+                per_address_.emplace(peer, 1);
+            } else {
+                ++it->second;
+            }
         }
         ++total_;
-        return true;
+        peak_ = std::max(peak_, total_);
+        return Verdict::Admitted;
     }
 
     void release(const std::string& peer, bool per_address)
@@ -148,30 +173,138 @@ public:
         if (it != per_address_.end() && --it->second == 0) per_address_.erase(it);
     }
 
+    std::size_t total()
+    {
+        const std::lock_guard lock(mutex_);
+        return total_;
+    }
+
+    // The most held at once since the last call, and now.
+    std::pair<std::size_t, std::size_t> take_peak()
+    {
+        const std::lock_guard lock(mutex_);
+        const std::size_t peak = peak_;
+        peak_ = total_;
+        return {peak, total_};
+    }
+
 private:
     const HttpLimits limits_;
     const std::unordered_set<std::string> unlimited_;
     std::mutex mutex_;
     std::size_t total_ = 0;
+    std::size_t peak_ = 0;
     std::unordered_map<std::string, std::size_t> per_address_;
+};
+
+// What a connection is doing, for choosing which to close when the house is
+// full: the idle ones give least, then those still sending their header,
+// then TLS handshakes. Connections being answered are never chosen.
+enum class Phase { Idle, Header, Handshake, Busy };
+constexpr std::size_t kListedPhases = 3;
+
+class Tracked {
+public:
+    virtual ~Tracked() = default;
+    // Ends the connection at once; called on its own loop.
+    virtual void evict() = 0;
+
+private:
+    friend class Registry;
+    Phase phase_ = Phase::Busy;
+    Tracked* prev_ = nullptr;
+    Tracked* next_ = nullptr;
+};
+
+// The connections of one event loop in each phase, oldest first. Touched
+// only from that loop's thread; the counts are read by the status line.
+class Registry {
+public:
+    void enter(Tracked& t, Phase phase)
+    {
+        leave(t);
+        t.phase_ = phase;
+        if (phase == Phase::Busy) return;
+        List& l = lists_[index(phase)];
+        t.prev_ = l.tail;
+        t.next_ = nullptr;
+        (l.tail ? l.tail->next_ : l.head) = &t;
+        l.tail = &t;
+        counts_[index(phase)].fetch_add(1, std::memory_order_relaxed);
+    }
+
+    void leave(Tracked& t)
+    {
+        if (t.phase_ == Phase::Busy) return;
+        List& l = lists_[index(t.phase_)];
+        (t.prev_ ? t.prev_->next_ : l.head) = t.next_;
+        (t.next_ ? t.next_->prev_ : l.tail) = t.prev_;
+        t.prev_ = t.next_ = nullptr;
+        counts_[index(t.phase_)].fetch_sub(1, std::memory_order_relaxed);
+        t.phase_ = Phase::Busy;
+    }
+
+    // The connection to close for a new one, or nullptr when all are busy.
+    Tracked* victim() const
+    {
+        for (const List& l : lists_) {
+            if (l.head) return l.head;
+        }
+        return nullptr;
+    }
+
+    long count(Phase phase) const { return counts_[index(phase)].load(std::memory_order_relaxed); }
+
+private:
+    struct List {
+        Tracked* head = nullptr;
+        Tracked* tail = nullptr;
+    };
+    static std::size_t index(Phase p) { return static_cast<std::size_t>(p); }
+
+    std::array<List, kListedPhases> lists_{};
+    std::array<std::atomic<long>, kListedPhases> counts_{};
 };
 
 struct Shared {
     RequestHandler& handler;
     const HttpLimits limits;
     Admission admission;
-    net::thread_pool& workers;
+    net::thread_pool& workers;  // uploads and whatever else waits on the database
+    net::thread_pool& readers;  // reads that wait on files
     std::atomic<bool> stopping{false};
     // Requests read and not yet answered, which a stop waits for.
     std::atomic<long> in_flight{0};
+    std::atomic<long> accepted{0};
+    std::atomic<long> evicted{0};
+    std::atomic<long> refused_full{0};
+    std::atomic<long> refused_address{0};
+    // When the house was last full (steady clock, in nanoseconds).
+    std::atomic<std::int64_t> last_full{std::numeric_limits<std::int64_t>::min() / 2};
+
+    static std::int64_t now_ns() { return Clock::now().time_since_epoch().count(); }
+    bool pressed() const
+    {
+        return now_ns() - last_full.load(std::memory_order_relaxed) <
+               std::chrono::duration_cast<Clock::duration>(kPressureSpell).count();
+    }
+    // Under pressure every wait is short, as the connections that cost most
+    // are being closed anyway.
+    Clock::duration deadline(std::chrono::seconds usual) const
+    {
+        return pressed() ? std::min<Clock::duration>(usual, kShortDeadline) : Clock::duration(usual);
+    }
 };
 
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
 template <class Stream>
-class Session : public std::enable_shared_from_this<Session<Stream>> {
+class Session : public Tracked, public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <class... StreamArgs>
-    Session(Shared& shared, std::string peer, bool per_address, StreamArgs&&... args)
+    Session(Shared& shared, Registry& registry, std::string peer, bool per_address, StreamArgs&&... args)
         : shared_(shared),
+          registry_(registry),
           limits_(shared.limits),
           peer_(std::move(peer)),
           per_address_(per_address),
@@ -180,8 +313,9 @@ public:
     {
     }
 
-    ~Session()
+    ~Session() override
     {
+        registry_.leave(*this);
         done_working();
         shared_.admission.release(peer_, per_address_);
     }
@@ -189,7 +323,8 @@ public:
     void start()
     {
         if constexpr (kTls) {
-            lowest().expires_after(limits_.io_timeout);
+            registry_.enter(*this, Phase::Handshake);
+            lowest().expires_after(shared_.deadline(limits_.io_timeout));
             stream_.async_handshake(net::ssl::stream_base::server,
                                     [self = this->shared_from_this()](beast::error_code ec) {
                                         if (!ec) self->wait_request();
@@ -199,10 +334,23 @@ public:
         }
     }
 
+    void evict() override
+    {
+        registry_.leave(*this);
+        lowest().close();
+    }
+
 private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    beast::tcp_stream& lowest()
+    {
+        if constexpr (kTls) {
+            return stream_.next_layer();
+        } else {
+            return stream_;
+        }
+    }
 
     // Idle until a request's first byte: only then does its deadline start.
     void wait_request()
@@ -211,7 +359,8 @@ private:
         if (shared_.stopping) return;
         if (buffer_.size() > 0) return read_header();
         buffer_.shrink_to_fit();
-        lowest().expires_after(limits_.idle_timeout);
+        registry_.enter(*this, Phase::Idle);
+        lowest().expires_after(shared_.deadline(limits_.idle_timeout));
         stream_.async_read_some(buffer_.prepare(kFirstRead),
                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
                                     if (ec) return;
@@ -222,14 +371,57 @@ private:
 
     void read_header()
     {
+        registry_.enter(*this, Phase::Header);
         parser_.emplace();
+        line_read_ = false;
         parser_->header_limit(static_cast<std::uint32_t>(limits_.max_header));
         parser_->body_limit(limits_.max_body);
-        lowest().expires_after(limits_.header_timeout);
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                                    if (ec) return self->fail(ec);
-                                    self->on_header();
+        lowest().expires_after(shared_.deadline(limits_.header_timeout));
+        parse_header();
+    }
+
+    // A header line that begins with a space or a tab continues the one
+    // before (the obsolete line folding): such requests are refused rather
+    // than joined, since two readers may join them differently.
+    static bool folded(std::string_view seen)
+    {
+        for (std::size_t i = seen.find('\n'); i != std::string_view::npos && i + 1 < seen.size();
+             i = seen.find('\n', i + 1)) {
+            const char next = seen[i + 1];
+            if (next == ' ' || next == '\t') return true;
+            if (next == '\r' || next == '\n') break;
+        }
+        return false;
+    }
+
+    std::string_view unread() const
+    {
+        const auto data = buffer_.data();
+        return {static_cast<const char*>(data.data()), data.size()};
+    }
+
+    // The header is read here rather than by Beast's reader, so that its raw
+    // lines can be looked at before the parser joins folded ones.
+    void parse_header()
+    {
+        if (buffer_.size() > 0) {
+            if (folded(unread())) return refuse(400, "Folded header lines are not accepted");
+            beast::error_code ec;
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            line_read_ = line_read_ || used > 0;
+            if (ec != http::error::need_more) {
+                if (ec) return fail(ec);
+                if (parser_->is_header_done()) return on_header();
+            }
+        }
+        const std::size_t room = buffer_.max_size() - buffer_.size();
+        if (room == 0) return refuse(431, "Header fields too large");
+        stream_.async_read_some(buffer_.prepare(std::min(room, kFirstRead * 4)),
+                                [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return;
+                                    self->buffer_.commit(n);
+                                    self->parse_header();
                                 });
     }
 
@@ -261,10 +453,13 @@ private:
     {
         if (ec == http::error::body_limit) return refuse(413, "Request too large");
         if (ec == http::error::header_limit) {
-            const auto data = buffer_.data();
-            const std::string_view seen(static_cast<const char*>(data.data()), data.size());
-            const std::size_t line_end = seen.find("\r\n");
-            if (line_end == std::string_view::npos || line_end > limits_.max_target + 16) {
+            // The request line alone past its limit is a target too long;
+            // anything else is the fields. Once the parser has taken the
+            // request line, what is left is fields.
+            const std::string_view seen = unread();
+            const std::size_t line_end = seen.find('\n');
+            if (!line_read_ && (line_end == std::string_view::npos ? seen.size() > limits_.max_target + 16
+                                                                   : line_end > limits_.max_target + 16)) {
                 return refuse(414, "Request target too long");
             }
             return refuse(431, "Header fields too large");
@@ -274,8 +469,22 @@ private:
         if (ec.category() != parse_errors || ec == http::error::end_of_stream || ec == http::error::partial_message) {
             return;
         }
-        if (ec == http::error::bad_version) return refuse(505, "HTTP/1.1 only");
+        // A well-formed version we do not speak is answered 505; a request
+        // line the parser cannot read (bare LF line ends among them) is
+        // malformed.
+        if (ec == http::error::bad_version && speaks_other_version(unread())) return refuse(505, "HTTP/1.1 only");
         refuse(400, "Bad request");
+    }
+
+    // The request line ends in " HTTP/d.d" and CRLF.
+    static bool speaks_other_version(std::string_view seen)
+    {
+        const std::size_t end = seen.find("\r\n");
+        if (end == std::string_view::npos || end < 9) return false;
+        const std::string_view v = seen.substr(end - 9, 9);
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        return v.starts_with(" HTTP/") && digit(v[6]) && v[7] == '.' && digit(v[8]) &&
+               seen.substr(0, end).find('\n') == std::string_view::npos;
     }
 
     void working()
@@ -291,6 +500,7 @@ private:
 
     void on_request()
     {
+        registry_.enter(*this, Phase::Busy);
         working();
         const auto& req = parser_->get();
         ++served_;
@@ -342,7 +552,9 @@ private:
         parser_.reset();
 
         if (!shared_.handler.waits(r)) return respond(safe_answer(shared_.handler, r), !keep_alive_);
-        net::post(shared_.workers, [self = this->shared_from_this(), r = std::move(r)]() {
+        // Reads wait on files, never behind the uploads waiting on the database.
+        net::thread_pool& pool = r.method == "GET" || r.head() ? shared_.readers : shared_.workers;
+        net::post(pool, [self = this->shared_from_this(), r = std::move(r)]() {
             HttpAnswer a = safe_answer(self->shared_.handler, r);
             net::post(self->stream_.get_executor(),
                       [self, a = std::move(a)]() mutable { self->respond(std::move(a), !self->keep_alive_); });
@@ -361,6 +573,7 @@ private:
 
     void refuse(int status, const char* text)
     {
+        registry_.enter(*this, Phase::Busy);
         keep_alive_ = false;
         respond(HttpAnswer::text(status, text), true);
     }
@@ -392,6 +605,11 @@ private:
         head_ += "\r\n";
         // A HEAD answer carries the length of the body it leaves out.
         body_ = no_body || head_request_ ? nullptr : std::move(a.body);
+        // A small answer goes out in one write (one TLS record, one segment).
+        if (body_ && body_->size() <= kJoinedAnswer) {
+            head_ += *body_;
+            body_.reset();
+        }
 
         close_after_ = close;
         write_piece(0);
@@ -411,6 +629,7 @@ private:
                          [self = this->shared_from_this(), next = offset + piece](beast::error_code ec, std::size_t) {
                              if (!ec && self->body_ && next < self->body_->size()) return self->write_piece(next);
                              self->body_.reset();
+                             if (self->head_.capacity() > kFirstRead * 2) std::string().swap(self->head_);
                              self->done_working();
                              if (ec) return;
                              if (self->close_after_) return self->finish();
@@ -418,18 +637,41 @@ private:
                          });
     }
 
+    // The answer is out: end TLS, then stop sending and read (and drop) what
+    // the client still sends for a little while, so that the close does not
+    // reset the connection and take the answer with it before it is read.
     void finish()
     {
+        registry_.enter(*this, Phase::Idle);
+        linger_until_ = Clock::now() + kLinger;
         if constexpr (kTls) {
-            lowest().expires_after(limits_.io_timeout);
-            stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
+            lowest().expires_at(linger_until_);
+            stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->linger(); });
         } else {
-            beast::error_code ignored;
-            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            linger();
         }
     }
 
+    void linger()
+    {
+        beast::error_code ec;
+        lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return;
+        drain();
+    }
+
+    void drain()
+    {
+        thread_local std::array<char, 4096> dropped;
+        lowest().expires_at(linger_until_);
+        lowest().async_read_some(net::buffer(dropped),
+                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                                     if (!ec) self->drain();
+                                 });
+    }
+
     Shared& shared_;
+    Registry& registry_;
     const HttpLimits& limits_;
     const std::string peer_;
     const bool per_address_;
@@ -442,8 +684,121 @@ private:
     bool http10_ = false;
     bool working_ = false;
     bool close_after_ = false;
+    bool line_read_ = false;  // the parser has taken this request's first line
     std::string head_;
     std::shared_ptr<const std::string> body_;
+    Clock::time_point linger_until_{};
+};
+
+// A TLS connection before its client has said its ClientHello: it holds only
+// its socket (no TLS state, no buffers) until the hello's first record is
+// whole, so that stalled handshakes cost a few hundred bytes each.
+class Greeter : public Tracked, public std::enable_shared_from_this<Greeter> {
+public:
+    Greeter(Shared& shared, Registry& registry, std::string peer, bool per_address, tcp::socket socket,
+            net::ssl::context& tls)
+        : shared_(shared),
+          registry_(registry),
+          peer_(std::move(peer)),
+          per_address_(per_address),
+          socket_(std::move(socket)),
+          timer_(socket_.get_executor()),
+          tls_(tls)
+    {
+    }
+
+    ~Greeter() override
+    {
+        registry_.leave(*this);
+        if (!handed_over_) shared_.admission.release(peer_, per_address_);
+    }
+
+    void start()
+    {
+        registry_.enter(*this, Phase::Handshake);
+        timer_.expires_after(shared_.deadline(shared_.limits.io_timeout));
+        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec) return;
+            self->registry_.leave(*self);
+            beast::error_code ignored;
+            self->socket_.close(ignored);
+            self->again_.cancel();
+        });
+        look();
+    }
+
+    void evict() override
+    {
+        registry_.leave(*this);
+        beast::error_code ignored;
+        socket_.close(ignored);
+        timer_.cancel();
+        again_.cancel();
+    }
+
+private:
+    // Peeks at what has come: once the ClientHello's first record is whole
+    // (or what came is no TLS at all), the TLS state is made for it. A
+    // hello that comes in pieces is looked at again after a while, less
+    // often the longer it takes.
+    void look()
+    {
+        socket_.async_receive(net::buffer(record_), tcp::socket::message_peek,
+                              [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                  if (ec || n == 0) {
+                                      self->timer_.cancel();
+                                      return;
+                                  }
+                                  if (self->record_[0] == kHandshakeRecord && !self->whole_record(n)) {
+                                      return self->look_later();
+                                  }
+                                  self->timer_.cancel();
+                                  self->hand_over();
+                              });
+    }
+
+    bool whole_record(std::size_t seen)
+    {
+        if (seen < record_.size()) return false;
+        const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(record_[3])) << 8 |
+                                   static_cast<unsigned char>(record_[4]);
+        int queued = 0;
+        if (ioctl(socket_.native_handle(), FIONREAD, &queued) != 0) return true;
+        return static_cast<std::size_t>(queued) >= record_.size() + length;
+    }
+
+    void look_later()
+    {
+        again_.expires_after(pause_);
+        pause_ = std::min(pause_ * 2, kLongestLook);
+        again_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec && self->socket_.is_open()) self->look();
+        });
+    }
+
+    static constexpr char kHandshakeRecord = 0x16;
+    static constexpr auto kLongestLook = std::chrono::milliseconds(400);
+
+    void hand_over()
+    {
+        registry_.leave(*this);
+        handed_over_ = true;
+        std::make_shared<Session<TlsStream>>(shared_, registry_, peer_, per_address_,
+                                             beast::tcp_stream(std::move(socket_)), tls_)
+            ->start();
+    }
+
+    Shared& shared_;
+    Registry& registry_;
+    const std::string peer_;
+    const bool per_address_;
+    tcp::socket socket_;
+    net::steady_timer timer_;
+    net::ssl::context& tls_;
+    net::steady_timer again_{socket_.get_executor()};
+    std::chrono::milliseconds pause_{5};
+    std::array<char, 5> record_{};  // a TLS record's header
+    bool handed_over_ = false;
 };
 
 }  // namespace
@@ -452,13 +807,13 @@ class HttpServer::Impl {
 public:
     Impl(RequestHandler& handler, const HttpLimits& limits, std::size_t threads, std::size_t workers,
          const TlsFiles* tls, const std::vector<std::string>& unlimited_peers)
-        : workers_(workers), shared_{handler, limits, Admission(limits, unlimited_peers), workers_}
+        : workers_(workers),
+          readers_(kReadWorkers),
+          shared_{handler, limits, Admission(limits, unlimited_peers), workers_, readers_}
     {
         for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
-            loops_.push_back(std::make_unique<net::io_context>(1));
+            loops_.push_back(std::make_unique<Loop>());
         }
-        acceptor_.emplace(*loops_.front());
-        pause_.emplace(*loops_.front());
         if (tls) {
             ssl_.emplace(net::ssl::context::tls_server);
             SSL_CTX* ctx = ssl_->native_handle();
@@ -472,14 +827,19 @@ public:
                 throw std::runtime_error("cannot load the certificate " + tls->cert + " with the key " + tls->key);
             }
         }
+        trim_.emplace(loops_.front()->context);
     }
 
     ~Impl()
     {
         // Jobs still on the workers hold sessions of the loops.
         workers_.join();
-        pause_.reset();
-        acceptor_.reset();
+        readers_.join();
+        trim_.reset();
+        for (auto& loop : loops_) {
+            loop->pause.reset();
+            loop->acceptor.reset();
+        }
     }
 
     int listen(const std::string& host, int port)
@@ -489,25 +849,29 @@ public:
         const auto address = net::ip::make_address(name, ec);
         if (ec) return -1;
         const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-        acceptor_->open(endpoint.protocol(), ec);
-        if (!ec) acceptor_->set_option(net::socket_base::reuse_address(true), ec);
-        if (!ec) acceptor_->bind(endpoint, ec);
-        if (!ec) acceptor_->listen(4096, ec);
+        tcp::acceptor& first = loops_.front()->acceptor.emplace(loops_.front()->context);
+        first.open(endpoint.protocol(), ec);
+        if (!ec) first.set_option(net::socket_base::reuse_address(true), ec);
+        if (!ec) first.bind(endpoint, ec);
+        if (!ec) first.listen(4096, ec);
         if (ec) return -1;
-        return acceptor_->local_endpoint().port();
+        return first.local_endpoint().port();
     }
 
     void run()
     {
+        for (auto& loop : loops_) loop->pause.emplace(loop->context);
         accept();
+        schedule_trim();
         std::vector<std::thread> threads;
         for (std::size_t i = 1; i < loops_.size(); ++i) {
-            threads.emplace_back([this, i] { run_loop(*loops_[i]); });
+            threads.emplace_back([this, i] { run_loop(loops_[i]->context); });
         }
-        run_loop(*loops_.front());
+        run_loop(loops_.front()->context);
         for (std::thread& t : threads) t.join();
         // The uploads already on the workers are committed before we end.
         workers_.join();
+        readers_.join();
     }
 
     // Takes no new connections, gives the requests being answered up to the
@@ -515,71 +879,158 @@ public:
     void stop()
     {
         shared_.stopping = true;
-        net::post(*loops_.front(), [this] {
-            beast::error_code ignored;
-            acceptor_->close(ignored);
-        });
-        const auto until = std::chrono::steady_clock::now() + shared_.limits.io_timeout;
-        while (shared_.in_flight > 0 && std::chrono::steady_clock::now() < until) {
+        for (auto& loop : loops_) {
+            net::post(loop->context, [&loop = *loop] {
+                beast::error_code ignored;
+                if (loop.acceptor) loop.acceptor->close(ignored);
+            });
+        }
+        const auto until = Clock::now() + shared_.limits.io_timeout;
+        while (shared_.in_flight > 0 && Clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        for (auto& loop : loops_) loop->stop();
+        for (auto& loop : loops_) loop->context.stop();
+    }
+
+    std::string status()
+    {
+        long phases[kListedPhases] = {};
+        for (auto& loop : loops_) {
+            for (Phase p : {Phase::Idle, Phase::Header, Phase::Handshake}) {
+                phases[static_cast<std::size_t>(p)] += loop->registry.count(p);
+            }
+        }
+        const std::size_t held = shared_.admission.total();
+        const long listed = phases[0] + phases[1] + phases[2];
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "connections: %zu held (%ld idle, %ld sending a request, %ld in a TLS handshake, %ld being "
+                      "answered); since start %ld accepted, %ld evicted, %ld refused (%ld full, %ld per address)",
+                      held, phases[0], phases[1], phases[2], std::max(0L, static_cast<long>(held) - listed),
+                      shared_.accepted.load(), shared_.evicted.load(),
+                      shared_.refused_full.load() + shared_.refused_address.load(), shared_.refused_full.load(),
+                      shared_.refused_address.load());
+        return line;
     }
 
 private:
+    // An event loop with its own connections and its own share of the accepts.
+    // The registry outlives the loop, whose sessions leave it as they die.
+    struct Loop {
+        Registry registry;
+        net::io_context context{1};
+        std::optional<tcp::acceptor> acceptor;
+        std::optional<net::steady_timer> pause;
+    };
+
     static void run_loop(net::io_context& loop)
     {
         const auto guard = net::make_work_guard(loop);
         loop.run();
     }
 
+    // The first loop accepts; each connection goes to the next loop in turn,
+    // which admits it and holds it from then on.
     void accept()
     {
-        net::io_context& loop = *loops_[next_loop_++ % loops_.size()];
-        acceptor_->async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
+        Loop& first = *loops_.front();
+        Loop& loop = *loops_[next_loop_++ % loops_.size()];
+        first.acceptor->async_accept(loop.context, [this, &first, &loop](beast::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted || shared_.stopping) return;
             if (ec) {
                 // Out of descriptors or another passing failure: wait a little
                 // rather than spin on it.
-                pause_->expires_after(kAcceptPause);
-                pause_->async_wait([this](beast::error_code) { accept(); });
+                first.pause->expires_after(kAcceptPause);
+                first.pause->async_wait([this](beast::error_code) { accept(); });
                 return;
             }
-            admit(std::move(socket));
+            if (&loop == &first) {
+                admit(loop, std::move(socket));
+            } else {
+                net::post(loop.context, [this, &loop, s = std::move(socket)]() mutable { admit(loop, std::move(s)); });
+            }
             accept();
         });
     }
 
-    void admit(tcp::socket socket)
+    void admit(Loop& loop, tcp::socket socket)
     {
         beast::error_code ec;
         const tcp::endpoint remote = socket.remote_endpoint(ec);
         if (ec) return;
         std::string peer = canonical_peer(remote);
         bool per_address = false;
-        if (!shared_.admission.admit(peer, per_address)) {
+        auto verdict = shared_.admission.admit(peer, per_address, false);
+        if (verdict == Admission::Verdict::Full) {
+            shared_.last_full.store(Shared::now_ns(), std::memory_order_relaxed);
+            // The house is full: the connection that costs most and gives
+            // least makes room for this one, which may be a player's.
+            if (Tracked* victim = loop.registry.victim()) {
+                victim->evict();
+                ++shared_.evicted;
+                verdict = shared_.admission.admit(peer, per_address, true);
+            } else if (Loop* other = loop_with_victims()) {
+                net::post(other->context, [this, other] {
+                    if (Tracked* far = other->registry.victim()) {
+                        far->evict();
+                        ++shared_.evicted;
+                    }
+                });
+                verdict = shared_.admission.admit(peer, per_address, true);
+            }
+        }
+        if (verdict != Admission::Verdict::Admitted) {
+            ++(verdict == Admission::Verdict::Full ? shared_.refused_full : shared_.refused_address);
             if (!ssl_) ::send(socket.native_handle(), kBusy, sizeof kBusy - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
             return;
         }
+        ++shared_.accepted;
         socket.set_option(tcp::no_delay(true), ec);
         if (ssl_) {
-            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(shared_, std::move(peer), per_address,
-                                                                            std::move(socket), *ssl_)
+            std::make_shared<Greeter>(shared_, loop.registry, std::move(peer), per_address, std::move(socket), *ssl_)
                 ->start();
         } else {
-            std::make_shared<Session<beast::tcp_stream>>(shared_, std::move(peer), per_address, std::move(socket))
+            std::make_shared<Session<beast::tcp_stream>>(shared_, loop.registry, std::move(peer), per_address,
+                                                         std::move(socket))
                 ->start();
         }
     }
 
+    // Another loop holding connections that may be closed, if any.
+    Loop* loop_with_victims()
+    {
+        for (auto& loop : loops_) {
+            if (loop->registry.count(Phase::Idle) + loop->registry.count(Phase::Header) +
+                    loop->registry.count(Phase::Handshake) >
+                0) {
+                return loop.get();
+            }
+        }
+        return nullptr;
+    }
+
+    // After a burst of connections, the memory they held goes back to the
+    // system rather than staying with the allocator.
+    void schedule_trim()
+    {
+        trim_->expires_after(std::chrono::seconds(1));
+        trim_->async_wait([this](beast::error_code ec) {
+            if (ec || shared_.stopping) return;
+            const auto [peak, now] = shared_.admission.take_peak();
+            if (peak > now + kTrimAfter) net::post(readers_, [] { malloc_trim(0); });
+            schedule_trim();
+        });
+    }
+    static constexpr std::size_t kTrimAfter = 64;
+
     // Sessions left in the loops die with them and still reach the
     // admission count and the TLS context, so those outlive the loops.
     net::thread_pool workers_;
+    net::thread_pool readers_;
     Shared shared_;
     std::optional<net::ssl::context> ssl_;
-    std::vector<std::unique_ptr<net::io_context>> loops_;
-    std::optional<tcp::acceptor> acceptor_;
-    std::optional<net::steady_timer> pause_;
+    std::vector<std::unique_ptr<Loop>> loops_;
+    std::optional<net::steady_timer> trim_;
     std::size_t next_loop_ = 0;
 };
 
@@ -604,6 +1055,11 @@ void HttpServer::run()
 void HttpServer::stop()
 {
     impl_->stop();
+}
+
+std::string HttpServer::status()
+{
+    return impl_->status();
 }
 
 long raise_open_file_limit()

@@ -1,8 +1,10 @@
 // The score server's HTTP/1.1 layer: a few event-loop threads that hold every
-// connection (idle, trickling or busy) for a few kilobytes each, and a pool of
-// workers for the requests that wait on the database or the disk. Every way in
-// has a limit: connections in all and per address, deadlines, and the sizes of
-// the request line, the header and the body.
+// connection (idle, trickling or busy) for a few kilobytes each, a pool of
+// workers for the requests that wait on the database and a smaller one for the
+// reads that wait on files. Every way in has a limit: connections in all and
+// per address, deadlines, and the sizes of the request line, the header and
+// the body. A full house closes the connections that give least (idle ones,
+// then slow headers, then TLS handshakes) to make room for new ones.
 #pragma once
 
 #include <chrono>
@@ -99,6 +101,9 @@ public:
     // From any thread: no new connections; the requests being answered get
     // up to the write deadline before every connection ends.
     void stop();
+    // One line on the connections: held now (by what they are doing), and
+    // accepted, evicted to make room and refused since the start.
+    std::string status();
 
     class Impl;
 

@@ -140,13 +140,17 @@ int run(const Options& o)
                 o.host.c_str(), v6 ? "]" : "", port);
     std::fflush(stdout);
 
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
+    // SIGUSR1 prints the connections' status line; SIGINT or SIGTERM stops.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     std::thread stopper([&] {
         int sig = 0;
-        sigwait(&stop_signals, &sig);
+        while (sigwait(&signals, &sig) == 0 && sig == SIGUSR1) {
+            std::fprintf(stderr, "jetfall-scores: %s\n", server->status().c_str());
+        }
         server->stop();
     });
     std::optional<Reloader> reloader;
@@ -179,13 +183,14 @@ int main(int argc, char* argv[])
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
-    // The stop signals go to the stopper thread only; a peer that hangs up
-    // mid-reply must not end the process.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    // The stop and status signals go to the stopper thread only; a peer that
+    // hangs up mid-reply must not end the process.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     return run(options);
 }

@@ -183,6 +183,12 @@ HttpAnswer not_found()
 
 }  // namespace
 
+struct WebFolder::Flight {
+    bool done = false;
+    int status = 404;
+    std::shared_ptr<const File> file;
+};
+
 struct WebFolder::File {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -191,6 +197,7 @@ struct WebFolder::File {
     std::shared_ptr<const std::string> data;
     // Set once asked for; an empty text when gzip would not make it smaller.
     mutable std::shared_ptr<const std::string> gz;
+    mutable bool compressing = false;
     std::string etag;
     std::string last_modified;
 
@@ -238,41 +245,73 @@ std::optional<std::string> WebFolder::relative_path(std::string_view path)
         const std::size_t slash = rest.find('/');
         const std::string_view segment = rest.substr(0, slash);
         if (slash == std::string_view::npos) {
-            if (segment == "." || segment == "..") return std::nullopt;
+            if (!segment.empty() && segment.front() == '.') return std::nullopt;
             rel += segment.empty() ? "index.html" : segment;
             return rel;
         }
-        // An empty segment would make an absolute path of what follows.
-        if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+        // An empty segment would make an absolute path of what follows; a
+        // name starting with a dot (".git", ".env") is never the game's.
+        if (segment.empty() || segment.front() == '.') return std::nullopt;
         rel += segment;
         rel += '/';
         rest = rest.substr(slash + 1);
     }
 }
 
+namespace {
+
+// No part of a folder-relative path names a dotfile or a dot folder.
+bool no_dot_names(std::string_view rel)
+{
+    for (std::size_t at = 0; at <= rel.size();) {
+        const std::size_t slash = std::min(rel.find('/', at), rel.size());
+        if (slash > at && rel[at] == '.') return false;
+        at = slash + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 int WebFolder::open_beneath(const std::string& rel) const
 {
     open_how how{};
     how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    // Links that stay inside the folder are followed; any that lead out, and
-    // any way out by "..", fail.
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    // A path without links opens in one call; any way out by "..", or by a
+    // link, fails.
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const long fd = syscall(SYS_openat2, dir_fd_, rel.c_str(), &how, sizeof how);
         if (fd >= 0) return static_cast<int>(fd);
         if (errno == EAGAIN || errno == EINTR) continue;
-        if (errno != ENOSYS && errno != EPERM) return -1;
-        // A kernel (or a sandbox) without openat2: resolve the whole path and
-        // check that it is still under the folder.
+        const int why = errno;
+        if (why != ELOOP && why != ENOSYS && why != EPERM) return -1;
+        // Links (relative or absolute) are followed when every step of the
+        // path stays inside the folder and it ends at no dotfile: each step
+        // is resolved and checked, and the file the path names is opened
+        // with no links at all.
         char real[PATH_MAX];
+        for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
+            if (!realpath((dir_ + "/" + rel.substr(0, slash)).c_str(), real)) return -1;
+            if (!std::string_view(real).starts_with(dir_ + "/")) return -1;
+        }
         if (!realpath((dir_ + "/" + rel).c_str(), real)) return -1;
         const std::string resolved = real;
         if (!resolved.starts_with(dir_ + "/")) return -1;
+        const std::string inside = resolved.substr(dir_.size() + 1);
+        if (!no_dot_names(inside)) return -1;
+        if (why == ELOOP) {
+            const long again = syscall(SYS_openat2, dir_fd_, inside.c_str(), &how, sizeof how);
+            if (again >= 0 || errno != ENOSYS) return static_cast<int>(again);
+        }
+        // A kernel (or a sandbox) without openat2.
         return open(real, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     }
     return -1;
 }
 
+// One load per file however many ask for it at once: the first reads it,
+// the others wait for what it read.
 std::shared_ptr<const WebFolder::File> WebFolder::load(const std::string& rel, int& status)
 {
     status = 404;
@@ -283,14 +322,29 @@ std::shared_ptr<const WebFolder::File> WebFolder::load(const std::string& rel, i
         close(fd);
         return nullptr;
     }
-    {
-        const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    for (;;) {
         const auto it = files_.find(rel);
         if (it != files_.end() && it->second->same(st)) {
             close(fd);
+            status = 200;
             return it->second;
         }
+        const auto flying = flights_.find(rel);
+        if (flying == flights_.end()) break;
+        const std::shared_ptr<Flight> flight = flying->second;
+        landed_.wait(lock, [&] { return flight->done; });
+        if (!flight->file || flight->file->same(st)) {
+            close(fd);
+            status = flight->status;
+            return flight->file;
+        }
+        // It loaded another version of the file than the one we opened.
     }
+    const auto flight = std::make_shared<Flight>();
+    flights_.emplace(rel, flight);
+    lock.unlock();
+
     auto file = std::make_shared<File>();
     file->dev = st.st_dev;
     file->ino = st.st_ino;
@@ -305,20 +359,27 @@ std::shared_ptr<const WebFolder::File> WebFolder::load(const std::string& rel, i
         got += static_cast<std::size_t>(n);
     }
     close(fd);
-    if (got != data.size()) {
-        status = 503;
-        return nullptr;
+    const bool whole = got == data.size();
+    if (whole) {
+        file->data = std::make_shared<const std::string>(std::move(data));
+        char etag[96];
+        std::snprintf(etag, sizeof etag, "\"%llx-%llx-%llx\"", static_cast<unsigned long long>(st.st_ino),
+                      static_cast<unsigned long long>(st.st_size),
+                      static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+                          static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+        file->etag = etag;
+        file->last_modified = http_date(st.st_mtim.tv_sec);
     }
-    file->data = std::make_shared<const std::string>(std::move(data));
-    char etag[96];
-    std::snprintf(etag, sizeof etag, "\"%llx-%llx-%llx\"", static_cast<unsigned long long>(st.st_ino),
-                  static_cast<unsigned long long>(st.st_size),
-                  static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
-                      static_cast<unsigned long long>(st.st_mtim.tv_nsec));
-    file->etag = etag;
-    file->last_modified = http_date(st.st_mtim.tv_sec);
 
-    const std::lock_guard lock(mutex_);
+    lock.lock();
+    flight->done = true;
+    flight->status = whole ? 200 : 503;
+    if (whole) flight->file = file;
+    const auto mine = flights_.find(rel);
+    if (mine != flights_.end() && mine->second == flight) flights_.erase(mine);
+    landed_.notify_all();
+    status = flight->status;
+    if (!whole) return nullptr;
     const auto it = files_.find(rel);
     if (it != files_.end()) {
         cached_bytes_ -= it->second->data->size() + (it->second->gz ? it->second->gz->size() : 0);
@@ -328,25 +389,26 @@ std::shared_ptr<const WebFolder::File> WebFolder::load(const std::string& rel, i
         files_.emplace(rel, file);
         cached_bytes_ += file->data->size();
     }
-    status = 200;
     return file;
 }
 
+// One compression per file: the first request that wants it compresses,
+// the others at the same time wait for its result.
 std::shared_ptr<const std::string> WebFolder::gzipped(const std::string& rel, const std::shared_ptr<const File>& file)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        if (file->gz) return file->gz->empty() ? nullptr : file->gz;
-    }
-    // Compressed outside the lock: two first requests at once both compress,
-    // and the later one's result is the one kept.
-    auto gz = gzip(*file->data);
-    if (!gz || gz->size() >= file->data->size()) gz = std::make_shared<const std::string>();
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (!file->gz && file->compressing) landed_.wait(lock, [&] { return !file->compressing; });
     if (!file->gz) {
+        file->compressing = true;
+        lock.unlock();
+        auto gz = gzip(*file->data);
+        if (!gz || gz->size() >= file->data->size()) gz = std::make_shared<const std::string>();
+        lock.lock();
+        file->compressing = false;
         file->gz = gz;
         const auto it = files_.find(rel);
         if (it != files_.end() && it->second == file) cached_bytes_ += gz->size();
+        landed_.notify_all();
     }
     return file->gz->empty() ? nullptr : file->gz;
 }

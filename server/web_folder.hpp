@@ -2,10 +2,12 @@
 // the files' types, gzip for clients that take it (compressed once and kept
 // in memory while the file stays the same), revalidation by ETag and
 // Last-Modified, and nothing outside the folder, whatever the path says.
+// However many ask for a file at once, it is read once and compressed once.
 #pragma once
 
 #include "http_server.hpp"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +35,7 @@ public:
 
 private:
     struct File;
+    struct Flight;
     std::shared_ptr<const File> load(const std::string& rel, int& status);
     std::shared_ptr<const std::string> gzipped(const std::string& rel, const std::shared_ptr<const File>& file);
     int open_beneath(const std::string& rel) const;
@@ -40,7 +43,9 @@ private:
     std::string dir_;
     int dir_fd_ = -1;
     std::mutex mutex_;
+    std::condition_variable landed_;  // a load or a compression has finished
     std::unordered_map<std::string, std::shared_ptr<const File>> files_;
+    std::unordered_map<std::string, std::shared_ptr<Flight>> flights_;  // loads under way
     std::size_t cached_bytes_ = 0;
 };
 

@@ -10,16 +10,21 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -329,6 +334,13 @@ TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly)
         {"waits for 100 Continue", upload_request("b3", "Content-Length: 4\r\nExpect: 100-continue\r\n") + "abcd", 200},
         {"HTTP/1.0 needs no Host", "GET /getscore.php HTTP/1.0\r\n\r\n", 200},
         {"absolute form", "GET http://x/getscore.php HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"bare LF line ends", "GET /getscore.php HTTP/1.1\nHost: x\n\n", 400},
+        {"a folded field", "GET /getscore.php HTTP/1.1\r\nHost: x\r\nX-A: b\r\n c\r\n\r\n", 400},
+        {"a folded coding", upload_request("c1", "Transfer-Encoding:\r\n chunked\r\n") + small_chunks, 400},
+        {"a folded length", upload_request("c2", "Content-Length:\r\n\t5\r\n") + "hello", 400},
+        {"a 9 KB field", "GET /getscore.php HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n",
+         431},
+        {"a 9 KB target", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
     };
     for (const auto& c : cases) {
         const auto r = raw_exchange(port(), c.request);
@@ -440,8 +452,15 @@ TEST_F(HostileClientTest, ConnectionsBeyondTheLimitsAreTurnedAway)
     RawConnection other2(port(), "127.0.0.8");
     EXPECT_TRUE(served(other1));
     EXPECT_TRUE(served(other2));
+    // A full house makes room: the sixth is served, and one of the idle
+    // kept-alive connections is closed for it.
     RawConnection sixth(port(), "127.0.0.9");
-    EXPECT_TRUE(turned_away(sixth)) << "a sixth in all";
+    EXPECT_TRUE(served(sixth)) << "a sixth in all";
+    int closed = 0;
+    for (RawConnection* c : {same[0].get(), same[1].get(), same[2].get(), &other1, &other2}) {
+        closed += c->closed_within(500ms) ? 1 : 0;
+    }
+    EXPECT_EQ(closed, 1);
 
     same.pop_back();
     bool again = false;
@@ -469,6 +488,269 @@ TEST_F(HostileClientTest, TrustedProxiesAreNotLimitedPerAddress)
     third.send("GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n");
     const auto r = third.read_response(5s);
     EXPECT_TRUE(!r || r->status == 503);
+}
+
+}  // namespace
+}  // namespace jetfall::scores::testing
+
+namespace jetfall::scores::testing {
+namespace {
+
+// The house full twice over: 10,000 idle and 10,000 trickling connections
+// from 50 addresses while the server holds 10,000. The ones that give least
+// make room, so a real player's every read and upload gets through.
+TEST_F(HostileClientTest, PlayersAreServedBesideTwentyThousandIdleAndTricklingConnections)
+{
+    ASSERT_GE(raise_descriptor_limit(), 10500) << "this test needs 10,500 open descriptors";
+    start({"--idle-timeout", "60", "--max-per-address", "1000"});
+    // The trickles come from a process of their own, with descriptors of its own.
+    const pid_t trickler = fork();
+    if (trickler == 0) {
+        {
+            Flood trickle(port(), 10000, 50, Flood::Kind::Trickle);
+            std::this_thread::sleep_for(15s);
+        }
+        _exit(0);
+    }
+    ASSERT_GT(trickler, 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{trickler};
+    Flood idle(port(), 10000, 50, Flood::Kind::Idle);
+    for (int i = 0; i < 100 && server_descriptors() < 9900; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_GE(server_descriptors(), 9900) << "the house is full";
+    std::this_thread::sleep_for(500ms);
+    Played p = play(server_->base_url(), 3000ms, "besieged");
+    EXPECT_EQ(p.failures, 0) << p.summary();
+    EXPECT_GE(p.ms.size(), 100U);
+    EXPECT_LT(p.p99(), 50.0) << p.summary();
+    EXPECT_GT(idle.reopened(), 1000) << "idle connections were closed to make room";
+    EXPECT_EQ(stored_uploads(), p.uploads_ok);
+    std::printf("player beside 10,000 idle and 10,000 trickling connections: %s\n", p.summary().c_str());
+}
+
+// A TLS client that writes and reads on one thread, as a phone's browser does.
+class TlsConnection {
+public:
+    explicit TlsConnection(int port, const std::string& from = "127.0.0.1") : raw_(port, from)
+    {
+        // A write to a connection the server has closed fails, not kills.
+        signal(SIGPIPE, SIG_IGN);
+        ctx_ = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_verify(ctx_, SSL_VERIFY_NONE, nullptr);
+        ssl_ = SSL_new(ctx_);
+        SSL_set_fd(ssl_, raw_.fd());
+        ok_ = raw_.connected() && SSL_connect(ssl_) == 1;
+    }
+    ~TlsConnection()
+    {
+        SSL_free(ssl_);
+        SSL_CTX_free(ctx_);
+    }
+    bool ok() const { return ok_; }
+    bool send(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const int n = SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // An answer has come (not only a session ticket, which TLS 1.3 sends
+    // after the handshake).
+    bool readable()
+    {
+        pollfd p{raw_.fd(), POLLIN, 0};
+        if (SSL_pending(ssl_) > 0) return true;
+        if (poll(&p, 1, 0) <= 0) return false;
+        const int flags = fcntl(raw_.fd(), F_GETFL);
+        fcntl(raw_.fd(), F_SETFL, flags | O_NONBLOCK);
+        char byte = 0;
+        const int n = SSL_peek(ssl_, &byte, 1);
+        const bool answer = n > 0 || SSL_get_error(ssl_, n) != SSL_ERROR_WANT_READ;
+        fcntl(raw_.fd(), F_SETFL, flags);
+        return answer;
+    }
+    // The status of the answer, 0 when the connection ended (or was reset) first.
+    int status()
+    {
+        std::string got;
+        char buf[4096];
+        while (got.find("\r\n") == std::string::npos) {
+            const int n = SSL_read(ssl_, buf, sizeof buf);
+            if (n <= 0) return 0;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got.starts_with("HTTP/1.1 ") ? std::atoi(got.c_str() + 9) : 0;
+    }
+
+private:
+    RawConnection raw_;
+    SSL_CTX* ctx_ = nullptr;
+    SSL* ssl_ = nullptr;
+    bool ok_ = false;
+};
+
+class TlsHostileClientTest : public HostileClientTest {
+protected:
+    void start_tls(std::vector<std::string> extra = {})
+    {
+        const Finished f = run_to_end({dir_ / "tls"}, std::chrono::seconds(60), JETFALL_MAKE_CERT);
+        ASSERT_EQ(f.exit_code, 0) << f.output;
+        extra.insert(extra.end(), {"--tls-cert", dir_ / "tls/server.pem", "--tls-key", dir_ / "tls/server.key"});
+        start(extra);
+    }
+};
+
+// Each oversize chunked upload gets its 413, whether or not its client is
+// still sending when the answer comes: the connection closes gracefully.
+TEST_F(TlsHostileClientTest, OversizeChunkedUploadsGetTheirAnswerBeforeTheClose)
+{
+    start_tls();
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    std::atomic<int> refused{0};
+    std::vector<std::thread> senders;
+    for (int s = 0; s < 30; ++s) {
+        senders.emplace_back([&, s] {
+            TlsConnection c(port());
+            if (!c.ok()) return;
+            c.send(kUploadLine + "big" + std::to_string(s) +
+                   "&score=1&email=b HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+            // It looks for an answer between pieces of 256 KiB, as a browser
+            // between the writes it gives the system.
+            for (int i = 0; i < 64 && !c.readable(); ++i) {
+                if (!c.send(chunk + chunk + chunk + chunk)) break;
+            }
+            if (c.status() == 413) ++refused;
+        });
+    }
+    for (std::thread& t : senders) t.join();
+    EXPECT_EQ(refused.load(), 30);
+    EXPECT_EQ(stored_uploads(), 0);
+}
+
+// A TLS connection whose client says nothing, or only the start of its
+// ClientHello, holds no TLS state.
+TEST_F(TlsHostileClientTest, StalledHandshakesCostLittle)
+{
+    ASSERT_GE(raise_descriptor_limit(), 5500) << "this test needs 5,500 open descriptors";
+    start_tls({"--io-timeout", "60"});
+    const long before = memory_kib(server_->pid());
+    const std::string part_of_hello("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11);
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 5000; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(port(), "127.0.2." + std::to_string(1 + i % 25)));
+        if (i % 2) stalled.back()->send(part_of_hello);
+    }
+    for (int i = 0; i < 100 && server_descriptors() < 5000; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_GE(server_descriptors(), 5000);
+    const long held = memory_kib(server_->pid());
+    EXPECT_LT((held - before) * 1024 / 5000, 8 * 1024) << before << " KiB before, " << held << " KiB holding them";
+    HttpClient trusting(server_->base_url(), dir_ / "tls/ca.pem");
+    EXPECT_EQ(trusting.get("/getscore.php").status, 200);
+    std::printf("server memory: %ld KiB at start, %ld KiB holding 5,000 stalled handshakes\n", before, held);
+}
+
+// A ClientHello that comes in pieces, a while apart, still makes a
+// handshake and a request.
+TEST_F(TlsHostileClientTest, AHelloInPiecesStillMakesAHandshake)
+{
+    start_tls();
+    RawConnection raw(port());
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = SSL_new(ctx);
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_set_connect_state(ssl);
+    const auto pending = [&] {
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(out, &data);
+        std::string bytes(data, static_cast<std::size_t>(std::max(0L, n)));
+        (void)BIO_reset(out);
+        return bytes;
+    };
+    SSL_do_handshake(ssl);
+    const std::string hello = pending();
+    ASSERT_GT(hello.size(), 30U);
+    ASSERT_TRUE(raw.send(hello.substr(0, 3)));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(raw.send(hello.substr(3, 20)));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(raw.send(hello.substr(23)));
+    std::string answer;
+    bool asked = false;
+    const auto until = Clock::now() + 5s;
+    while (Clock::now() < until && answer.find("\r\n\r\n") == std::string::npos) {
+        if (SSL_is_init_finished(ssl) && !asked) {
+            const std::string request = "GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n";
+            SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+            asked = true;
+        }
+        if (const std::string bytes = pending(); !bytes.empty()) {
+            ASSERT_TRUE(raw.send(bytes));
+        }
+        pollfd p{raw.fd(), POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = recv(raw.fd(), buf, sizeof buf, 0);
+        if (n <= 0) break;
+        BIO_write(in, buf, static_cast<int>(n));
+        if (!SSL_is_init_finished(ssl)) {
+            SSL_do_handshake(ssl);
+            continue;
+        }
+        for (int got; (got = SSL_read(ssl, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(got));
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+}
+
+// Uploads waiting on a locked database fill every worker; files and the
+// leaderboard are answered all the same, long before the uploads give up.
+TEST_F(HostileClientTest, ALockedDatabaseDelaysNeitherFilesNorTheLeaderboard)
+{
+    const std::filesystem::path web = dir_ / "web";
+    std::filesystem::create_directories(web);
+    std::ofstream(web / "index.html") << "<!doctype html><title>Jetfall</title>";
+    start({"--web", web, "--busy-timeout", "3000"});
+    ASSERT_EQ(raw_exchange(port(), upload_request("first"))->status, 200);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "scores.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    for (int i = 0; i < 70; ++i) {
+        uploads.push_back(std::make_unique<RawConnection>(port()));
+        ASSERT_TRUE(uploads.back()->send(upload_request("locked" + std::to_string(i))));
+    }
+    std::this_thread::sleep_for(200ms);
+    const auto page = raw_exchange(port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto board = raw_exchange(port(), "GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    int waiting = 0;
+    for (const auto& u : uploads) {
+        pollfd p{u->fd(), POLLIN, 0};
+        waiting += poll(&p, 1, 0) == 0 ? 1 : 0;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(page && board);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(board->status, 200);
+    EXPECT_EQ(board->body.substr(0, 6), "first|");
+    EXPECT_EQ(waiting, 70) << "the page and the table came while every upload still waited";
+    for (const auto& u : uploads) {
+        const auto r = u->read_response(10s);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->status == 503 || r->status == 200) << r->status;
+    }
 }
 
 }  // namespace

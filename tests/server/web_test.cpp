@@ -76,6 +76,11 @@ protected:
         fs::create_symlink("../secret.txt", web_ + "/out-link.txt");
         fs::create_symlink(dir_ / "secret.txt", web_ + "/out-absolute.txt");
         fs::create_directory_symlink("..", web_ + "/parent");
+        fs::create_symlink(web_ + "/jetfall.js", web_ + "/inside-absolute.js");
+        write_file(web_ + "/.env", "TOP SECRET");
+        write_file(web_ + "/.git/config", "TOP SECRET");
+        write_file(web_ + "/sub/.hidden.js", "TOP SECRET");
+        fs::create_symlink(".env", web_ + "/dot-link.txt");
         server_.emplace(std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", dir_ / "scores.db", "--web", web_});
     }
 
@@ -113,6 +118,7 @@ TEST_F(WebFolderTest, FilesComeWithTheirTypesAndCacheLifetimes)
         {"/app.0123abcd.js", "text/javascript; charset=utf-8", "public, max-age=31536000, immutable"},
         {"/sub/", "text/html; charset=utf-8", "no-cache"},
         {"/inside-link.js", "text/javascript; charset=utf-8", "no-cache"},
+        {"/inside-absolute.js", "text/javascript; charset=utf-8", "no-cache"},  // an absolute link inside
         {"/parent/web/jetfall.js", nullptr, nullptr},  // in by a link that leads out first
     };
     for (const auto& c : cases) {
@@ -233,6 +239,11 @@ TEST_F(WebFolderTest, NothingOutsideTheFolderIsServed)
         "/out-absolute.txt",
         "/parent/secret.txt",
         "/index.html%00.png",
+        "/.env",
+        "/%2eenv",
+        "/.git/config",
+        "/sub/.hidden.js",
+        "/dot-link.txt",
         "/%00",
         "/sub/%",
         "/sub/%zz",
@@ -308,6 +319,58 @@ TEST(WebFolderAbsent, OnlyTheScoreRequestsAreServed)
     const auto r = raw_exchange(server.port(), "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404);
+}
+
+}  // namespace
+}  // namespace jetfall::scores::testing
+
+namespace jetfall::scores::testing {
+namespace {
+
+long read_bytes_of(int pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
+// However many first requests of a large file come at once, it is read once
+// and compressed once, and all of them get the same answer.
+TEST(WebFolderLargeFile, ManyFirstRequestsAtOnceReadAndCompressItOnce)
+{
+    TempDir dir;
+    const std::string web = dir / "web";
+    std::string big;
+    for (unsigned long i = 0; big.size() < (24u << 20); ++i) big += "level " + std::to_string(i * 7919 % 100003) + " jetfall\n";
+    write_file(web + "/big.data", big);
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "scores.db", "--web", web});
+    const long before = read_bytes_of(server.pid());
+    ASSERT_GE(before, 0);
+    std::vector<std::thread> readers;
+    std::vector<std::optional<RawResponse>> answers(64);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        readers.emplace_back([&, i] {
+            answers[i] = raw_exchange(server.port(), "HEAD /big.data HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\n\r\n",
+                                      true);
+        });
+    }
+    for (std::thread& t : readers) t.join();
+    const long read = read_bytes_of(server.pid()) - before;
+    for (const auto& a : answers) {
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 200);
+        EXPECT_EQ(a->header("content-encoding"), "gzip");
+        EXPECT_EQ(a->header("content-length"), answers[0]->header("content-length"));
+    }
+    EXPECT_LT(read, static_cast<long>(big.size() * 3 / 2)) << "read once, not once per request";
+    const auto whole = raw_exchange(server.port(), "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->body.size(), big.size());
+    EXPECT_LT(read_bytes_of(server.pid()) - before - read, 4096) << "then served from memory";
 }
 
 }  // namespace
