@@ -57,6 +57,7 @@ struct Wanted {
     int index;
 };
 
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 // The cores this process may run on.
 std::size_t usableCores()
 {
@@ -68,6 +69,7 @@ std::size_t usableCores()
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
+#endif
 
 // Each wanted frame's preview, made on as many threads as help (at most one per core).
 std::vector<Raster> makePreviews(const std::vector<Wanted>& wanted, const std::filesystem::path& dir)
