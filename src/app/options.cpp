@@ -10,7 +10,8 @@ const char* const kUsage =
     "usage: jetfall [--save-dir DIR] [--start SCREEN] [--set NAME=VALUE]... [--seed N]\n"
     "               [--ads available|unavailable] [--assets DIR] [--uncapped]\n"
     "               [--score-server URL] [--score-ca FILE]\n"
-    "       jetfall --headless [the same options] [SCRIPT]\n"
+    "       jetfall --headless [the same options] [--save-record FILE] [SCRIPT]\n"
+    "       jetfall --headless --replay FILE [--assets DIR]\n"
     "       jetfall --autopilot [--levels A-B] [--seeds N] [--bonuses on|off] [--jobs K] (--autopilot --help)\n"
     "       jetfall --soak MINUTES [--seed N] (--soak 1 --help)\n"
     "\n"
@@ -21,7 +22,10 @@ const char* const kUsage =
     "--score-server gives the tournament's score server, by default\n"
     "  " JETFALL_SCORE_SERVER "\n"
     "--score-ca a PEM file of the authorities its certificate is checked against\n"
-    "instead of the system's.\n";
+    "instead of the system's.\n"
+    "--save-record writes the record of the last tournament run when the script ends\n"
+    "(zlib-packed; raw if FILE ends in .raw). --replay plays a packed record and prints\n"
+    "how the run ended.\n";
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
 {
@@ -55,6 +59,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
             const char* v = value(a);
             if (!v || !*v) return fail("--save-dir needs a folder");
             o.saveDir = v;
+        } else if (a == "--save-record" || a == "--replay") {
+            const char* v = value(a);
+            if (!v || !*v) return fail(std::string(a) + " needs a file");
+            (a == "--replay" ? o.replay : o.saveRecord) = v;
         } else if (a == "--start") {
             const char* v = value(a);
             if (!v) return fail("--start needs a screen");
@@ -95,6 +103,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
             o.script = std::string(a);
         }
     }
+    if (!o.headless && (o.replay || o.saveRecord)) return fail("records are played and saved only with --headless");
     if (!o.headless && !o.script.empty()) return fail("a script is played only with --headless");
     return o;
 }

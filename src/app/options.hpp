@@ -22,6 +22,8 @@ struct Options {
     bool uncapped = false;         // the window without vsync or pacing, for measuring
     std::string scoreServer;                       // the score server's base address
     std::optional<std::filesystem::path> scoreCa;  // the authority to trust for it
+    std::optional<std::filesystem::path> saveRecord;  // the last tournament run's record, at the end
+    std::optional<std::filesystem::path> replay;      // a record to play instead of a script
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
