@@ -56,6 +56,7 @@ GameHost::GameHost(const Options& options, rt::Services services, std::uint64_t 
     runtime_.setInputTap(&recorder_);
     runtime_.services().video = &recorder_;
     state_.recorder = &recorder_;
+    if (options.saveRecord && options.start) recorder_.recordScreen(*options.start);
     state_.scoreServer = options.scoreServer;
     game::registerKinds(runtime_.kinds());
     game::addScreens(runtime_);

@@ -24,6 +24,7 @@ const char* const kUsage =
     "--score-ca a PEM file of the authorities its certificate is checked against\n"
     "instead of the system's.\n"
     "--save-record writes the record of the last tournament run when the script ends\n"
+    "(with --start, of the last run of that screen)\n"
     "(zlib-packed; raw if FILE ends in .raw). --replay plays a packed record and prints\n"
     "how the run ended.\n";
 

@@ -3,12 +3,15 @@
 // every number in hexadecimal floating point, with a hash of every frame's entities:
 // two builds agree on a record exactly when their outputs are the same bytes.
 //   jetfall-sim-check ASSETS_DIR RECORD [SCRATCH_DIR]
+//   jetfall-sim-check --math     hashes of the simulation's sine, cosine, arc tangent
+//                                and hypotenuse over a million arguments
 #include "core/game_entity.hpp"
+#include "platform/math/exact_math.hpp"
 #include "platform/looks.hpp"
 #include "tournament/replay.hpp"
 
-#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -34,15 +37,37 @@ private:
 
 std::uint64_t mix(std::uint64_t h, double v)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
     for (int i = 0; i < 8; ++i) h = (h ^ ((bits >> (8 * i)) & 0xff)) * 0x100000001b3ULL;
     return h;
+}
+
+int printMath()
+{
+    std::uint64_t s = 88172645463325252ULL;
+    std::uint64_t h[4] = {0xcbf29ce484222325ULL, 0xcbf29ce484222325ULL, 0xcbf29ce484222325ULL, 0xcbf29ce484222325ULL};
+    for (int i = 0; i < 1000000; ++i) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        const double u = static_cast<double>(s >> 11) * 0x1p-53;
+        const double r = (u * 2880 - 1440) * 3.141592653589793 / 180, x = u * 6000 - 3000;
+        const double y = static_cast<double>((s >> 3) % 6000) - 3000.0 + u;
+        const double v[4] = {rt::math::sin(r), rt::math::cos(r), rt::math::atan2(y, x), rt::math::hypot(x, y)};
+        for (int f = 0; f < 4; ++f) h[f] = mix(h[f], v[f]);
+    }
+    std::printf("math sin %016llx cos %016llx atan2 %016llx hypot %016llx\n", static_cast<unsigned long long>(h[0]),
+                static_cast<unsigned long long>(h[1]), static_cast<unsigned long long>(h[2]),
+                static_cast<unsigned long long>(h[3]));
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--math") return printMath();
     if (argc < 3 || argc > 4) {
         std::cerr << "usage: jetfall-sim-check ASSETS_DIR RECORD [SCRATCH_DIR]\n";
         return 2;

@@ -1,6 +1,5 @@
 #include "tournament/record.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +10,21 @@
 namespace tournament {
 
 namespace {
+
+// (std::bit_cast is missing from the WebAssembly build's C++ library.)
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t v;
+    std::memcpy(&v, &d, 8);
+    return v;
+}
+
+double doubleOf(std::uint64_t v)
+{
+    double d;
+    std::memcpy(&d, &v, 8);
+    return d;
+}
 
 constexpr char kMagic[4] = {'J', 'F', 'R', 1};
 
@@ -29,7 +43,7 @@ public:
     {
         for (int i = 0; i < 8; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
     }
-    void real(double d) { u64(std::bit_cast<std::uint64_t>(d)); }
+    void real(double d) { u64(bitsOf(d)); }
     // A coordinate as a delta from the last one, in sixteenths where it lies on them.
     void coord(double v, double& last)
     {
@@ -78,7 +92,7 @@ public:
     {
         std::uint64_t v;
         if (!u64(v)) return false;
-        d = std::bit_cast<double>(v);
+        d = doubleOf(v);
         return std::isfinite(d);
     }
     bool coord(double& v, double& last)
@@ -119,6 +133,8 @@ std::string encodeRecord(const RunRecord& r)
     Writer w;
     w.out.append(kMagic, 4);
     w.varint(r.simulation);
+    w.varint(r.screen.size());
+    w.out += r.screen;
     for (std::uint64_t word : r.random) w.u64(word);
     double lastX = 0, lastY = 0;
     w.byte(r.pointerDown ? 1 : 0);
@@ -170,6 +186,7 @@ std::optional<RunRecord> decodeRecord(std::string_view raw, std::string* error)
     if (!in.varint(v)) return fail("the record is cut short");
     if (v != kSimulationVersion) return fail("the record is of another version of the game");
     r.simulation = static_cast<std::uint32_t>(v);
+    if (!in.text(r.screen, 64) || r.screen.empty()) return fail("the record's screen is unreadable");
     for (auto& word : r.random)
         if (!in.u64(word)) return fail("the record is cut short");
     std::uint8_t b = 0;

@@ -6,6 +6,8 @@
 // zig-zagged one, doubles 8 bytes little-endian):
 //   "JFR" 0x01           magic and format version
 //   simulation           kSimulationVersion of the build that made it
+//   screen               the screen the record starts on (length, bytes): the
+//                        tournament's run, or a level's for the determinism checks
 //   random[4]            the generator's 4 words as the run's screen was entered (8 bytes each)
 //   down x y             the pointer at entry: a byte 0/1 and two coordinates
 //   globals n, n x (name length, name, double)   the profile's numbers at entry
@@ -14,7 +16,8 @@
 //   frames               how many frames the record covers
 //   events n, n x event
 // An event is a byte: kind in the low 3 bits (0 press, 1 move, 2 release, 3 back),
-// and the frames since the last event in the high 5 bits, 31 meaning that a varint
+// (a move is the pointer going elsewhere, down or up, a press or a release its going
+// down or up, at the place given), and the frames since the last event in the high 5 bits, 31 meaning that a varint
 // with the count follows. Press, move and release then give the pointer's new place
 // as two coordinate deltas from its last one. A coordinate delta is a varint t: even
 // t is z(t/2) sixteenths of a pixel; t = 1 is followed by the new coordinate itself
@@ -44,6 +47,7 @@ struct RunRecord {
         double x = 0, y = 0;  // the pointer in view coordinates (not for Back)
     };
     std::uint32_t simulation = kSimulationVersion;
+    std::string screen = "roomturnir";
     std::array<std::uint64_t, 4> random{};
     bool pointerDown = false;
     double pointerX = 0, pointerY = 0;

@@ -70,9 +70,10 @@ RunRecorder::RunRecorder(rt::Runtime& runtime, core::GameState& state, rt::Rewar
 
 void RunRecorder::entering(std::string_view screen)
 {
-    recording_ = screen == kTournamentRun;
+    recording_ = screen == screen_;
     if (!recording_) return;
     RunRecord r;
+    r.screen = screen_;
     r.random = runtime_.random().state();
     r.pointerDown = runtime_.pointerDown();
     r.pointerX = runtime_.touch().viewX;
@@ -167,8 +168,8 @@ std::optional<RunEnd> replayRun(const RunRecord& record, const rt::LookTable& lo
     state.g.fields(writer);
     runtime.random().setState(record.random);
     runtime.holdPointer(record.pointerDown, record.pointerX, record.pointerY);
-    if (!runtime.start(kTournamentRun)) {
-        *error = "the run's screen is missing";
+    if (!runtime.start(record.screen)) {
+        *error = "the record's screen is not one of the game's";
         return std::nullopt;
     }
     RunEnd end;
@@ -182,7 +183,10 @@ std::optional<RunEnd> replayRun(const RunRecord& record, const rt::LookTable& lo
                 runtime.back();
                 continue;
             }
-            pointer = {e.kind != RunRecord::Kind::Release, e.x, e.y};
+            // A move keeps the finger as it was (the mouse moves with no button down).
+            if (e.kind != RunRecord::Kind::Move) pointer.down = e.kind == RunRecord::Kind::Press;
+            pointer.x = e.x;
+            pointer.y = e.y;
         }
         runtime.step(pointer);
         end.frames = frame;
@@ -192,7 +196,7 @@ std::optional<RunEnd> replayRun(const RunRecord& record, const rt::LookTable& lo
             break;
         }
         // The run is over once its screen is left.
-        if (runtime.room().name() != kTournamentRun) break;
+        if (runtime.room().name() != record.screen) break;
         const auto* a = runtime.room().first<flight::astronavt>();
         const bool lost = a && a->hp < 1;
         if (lost && !wasLost) end.lossFrame = frame;

@@ -22,6 +22,10 @@ class RunRecorder final : public rt::InputTap, public rt::RewardedVideo {
 public:
     RunRecorder(rt::Runtime& runtime, core::GameState& state, rt::RewardedVideo* video);
 
+    // Records the runs of another screen instead (the headless runner's level runs for
+    // the determinism checks).
+    void recordScreen(std::string screen) { screen_ = std::move(screen); }
+
     // The run being played, or the last one played: null before any.
     const RunRecord* record() const { return record_ ? &*record_ : nullptr; }
     // Whether record() is the run under way.
@@ -42,6 +46,7 @@ private:
     std::optional<RunRecord> record_;
     bool recording_ = false;
     rt::PointerInput last_;
+    std::string screen_ = "roomturnir";
 };
 
 // How a replayed run ended.
@@ -53,7 +58,7 @@ struct RunEnd {
     bool closed = false;         // the game asked to close before the end
 };
 
-// Plays a record through the headless runtime with the game's kinds and screens, no
+// Plays a record (from its screen's entry) through the headless runtime with the game's kinds and screens, no
 // window, no sound, no network; scratch is a folder the run's saves may go to
 // (nothing in it is read for the run). At most frameCap frames are played.
 std::optional<RunEnd> replayRun(const RunRecord& record, const rt::LookTable& looks,

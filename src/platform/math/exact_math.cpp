@@ -228,6 +228,13 @@ double atan2(double y, double x)
         num *= 0x1p600;
         den *= 0x1p600;
     }
+    // atan t = t - t^3/3 ...: below 2^-27 the rest is under half an ulp of t, and the
+    // quotient alone is the answer (subnormal ones included, where a double-double
+    // has no room for its low part).
+    if (!swap && !std::signbit(x) && num < den * 0x1p-27) {
+        const double t = num / den;
+        return std::signbit(y) ? -t : t;
+    }
     DD a = atanSeries(div({num, 0}, den));
     if (swap) a = add(kPio2, neg(a));
     if (std::signbit(x)) a = add(kPi, neg(a));
