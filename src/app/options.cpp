@@ -11,7 +11,7 @@ const char* const kUsage =
     "               [--ads available|unavailable] [--assets DIR] [--uncapped]\n"
     "               [--score-server URL] [--score-ca FILE]\n"
     "       jetfall --headless [the same options] [--save-record FILE] [SCRIPT]\n"
-    "       jetfall --headless --replay FILE [--assets DIR]\n"
+    "       jetfall [--headless] --replay FILE [--assets DIR]\n"
     "       jetfall --autopilot [--levels A-B] [--seeds N] [--bonuses on|off] [--jobs K] (--autopilot --help)\n"
     "       jetfall --soak MINUTES [--seed N] (--soak 1 --help)\n"
     "\n"
@@ -25,8 +25,8 @@ const char* const kUsage =
     "instead of the system's.\n"
     "--save-record writes the record of the last tournament run when the script ends\n"
     "(with --start, of the last run of that screen)\n"
-    "(zlib-packed; raw if FILE ends in .raw). --replay plays a packed record and prints\n"
-    "how the run ended.\n";
+    "(zlib-packed; raw if FILE ends in .raw). --replay plays a packed record in the\n"
+    "window (Escape closes it), or with --headless prints how the run ended.\n";
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
 {
@@ -104,7 +104,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
             o.script = std::string(a);
         }
     }
-    if (!o.headless && (o.replay || o.saveRecord)) return fail("records are played and saved only with --headless");
+    if (!o.headless && o.saveRecord) return fail("a record is saved only with --headless");
     if (!o.headless && !o.script.empty()) return fail("a script is played only with --headless");
     return o;
 }

@@ -64,6 +64,8 @@ std::optional<PilotResult> playPilotRun(const PilotRun& run, const rt::LookTable
                 reviveWait = 0;
             }
         }
+        // As the window gives the finger: to a sixteenth of a view pixel.
+        input = rt::onSixteenths(input);
         if (frame == run.maxFrames && run.back) r.back();
         r.step(input);
         out.frames = frame;

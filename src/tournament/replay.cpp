@@ -134,78 +134,117 @@ std::optional<RunEnd> replayRun(const RunRecord& record, const rt::LookTable& lo
     return replayRun(record, looks, scratch, error, frameCap, {});
 }
 
+struct Replay::Parts {
+    Parts(const RunRecord& record, const rt::LookTable& looks, const std::filesystem::path& scratch,
+          const rt::FontMetrics* fonts, rt::Audio* audio)
+        : store(scratch), video(record.videoAnswers)
+    {
+        store.reportTo(nullptr);
+        services.looks = &looks;
+        services.fonts = fonts;
+        services.audio = audio ? audio : &silence;
+        services.storage = &store;
+        services.video = &video;
+    }
+    rt::IniStore store;
+    rt::RecordedAudio silence;
+    ScriptedVideo video;
+    rt::Services services;
+    core::GameState state;
+    std::unique_ptr<rt::Runtime> runtime;
+    std::unique_ptr<Outbox> outbox;
+};
+
+Replay::Replay(const RunRecord& record, const rt::LookTable& looks, const std::filesystem::path& scratch,
+               const rt::FontMetrics* fonts, rt::Audio* audio)
+    : record_(record), parts_(std::make_unique<Parts>(record_, looks, scratch, fonts, audio))
+{
+    Parts& p = *parts_;
+    p.runtime = std::make_unique<rt::Runtime>(p.services, 1);
+    // The outbox is there as in the game, with nothing to send and no server to send to.
+    p.outbox = std::make_unique<Outbox>(p.state, *p.runtime, [] { return std::int64_t{0}; });
+    p.runtime->user = &p.state;
+    p.state.outbox = p.outbox.get();
+    game::registerKinds(p.runtime->kinds());
+    game::addScreens(*p.runtime);
+    pointer_ = {record_.pointerDown, record_.pointerX, record_.pointerY};
+}
+
+Replay::~Replay() = default;
+
+rt::Runtime& Replay::runtime() { return *parts_->runtime; }
+core::GameState& Replay::state() { return parts_->state; }
+
+bool Replay::start(std::string* error, std::uint32_t frameCap)
+{
+    if (record_.simulation != kSimulationVersion) {
+        *error = "the record is of another version of the game";
+        return false;
+    }
+    if (record_.frames > frameCap) {
+        *error = "the record is longer than the replay may play";
+        return false;
+    }
+    rt::Runtime& runtime = *parts_->runtime;
+    NumberWriter writer(record_.globals);
+    parts_->state.g.fields(writer);
+    runtime.random().setState(record_.random);
+    runtime.holdPointer(record_.pointerDown, record_.pointerX, record_.pointerY);
+    if (!runtime.start(record_.screen)) {
+        *error = "the record's screen is not one of the game's";
+        return false;
+    }
+    started_ = true;
+    done_ = record_.frames == 0;
+    return true;
+}
+
+bool Replay::step()
+{
+    if (!started_ || done_) return false;
+    rt::Runtime& runtime = *parts_->runtime;
+    const std::uint32_t frame = end_.frames + 1;
+    for (; next_ < record_.events.size() && record_.events[next_].frame == frame; ++next_) {
+        const RunRecord::Event& e = record_.events[next_];
+        if (e.kind == RunRecord::Kind::Back) {
+            runtime.back();
+            continue;
+        }
+        // A move keeps the finger as it was (the mouse moves with no button down).
+        if (e.kind != RunRecord::Kind::Move) pointer_.down = e.kind == RunRecord::Kind::Press;
+        pointer_.x = e.x;
+        pointer_.y = e.y;
+    }
+    runtime.step(pointer_);
+    end_.frames = frame;
+    if (runtime.closing()) {
+        end_.closed = true;
+        done_ = true;
+    } else if (runtime.room().name() != record_.screen) {
+        // The run is over once its screen is left.
+        done_ = true;
+    } else {
+        const auto* a = runtime.room().first<flight::astronavt>();
+        const bool lost = a && a->hp < 1;
+        if (lost && !wasLost_) end_.lossFrame = frame;
+        wasLost_ = lost;
+    }
+    if (frame >= record_.frames) done_ = true;
+    end_.lost = wasLost_;
+    end_.score = parts_->state.g.schetturnir;
+    return true;
+}
+
 std::optional<RunEnd> replayRun(const RunRecord& record, const rt::LookTable& looks,
                                 const std::filesystem::path& scratch, std::string* error, std::uint32_t frameCap,
                                 const ReplayHooks& hooks)
 {
-    if (record.simulation != kSimulationVersion) {
-        *error = "the record is of another version of the game";
-        return std::nullopt;
-    }
-    if (record.frames > frameCap) {
-        *error = "the record is longer than the replay may play";
-        return std::nullopt;
-    }
-    rt::IniStore store(scratch);
-    store.reportTo(nullptr);
-    rt::RecordedAudio audio;
-    ScriptedVideo video(record.videoAnswers);
-    rt::Services services;
-    services.looks = &looks;
-    services.audio = &audio;
-    services.storage = &store;
-    services.video = &video;
-    core::GameState state;
-    rt::Runtime runtime(services, 1);
-    // The outbox is there as in the game, with nothing to send and no server to send to.
-    Outbox outbox(state, runtime, [] { return std::int64_t{0}; });
-    runtime.user = &state;
-    state.outbox = &outbox;
-    game::registerKinds(runtime.kinds());
-    game::addScreens(runtime);
-
-    NumberWriter writer(record.globals);
-    state.g.fields(writer);
-    runtime.random().setState(record.random);
-    runtime.holdPointer(record.pointerDown, record.pointerX, record.pointerY);
-    if (!runtime.start(record.screen)) {
-        *error = "the record's screen is not one of the game's";
-        return std::nullopt;
-    }
-    RunEnd end;
-    rt::PointerInput pointer{record.pointerDown, record.pointerX, record.pointerY};
-    std::size_t next = 0;
-    bool wasLost = false;
-    for (std::uint32_t frame = 1; frame <= record.frames; ++frame) {
-        for (; next < record.events.size() && record.events[next].frame == frame; ++next) {
-            const RunRecord::Event& e = record.events[next];
-            if (e.kind == RunRecord::Kind::Back) {
-                runtime.back();
-                continue;
-            }
-            // A move keeps the finger as it was (the mouse moves with no button down).
-            if (e.kind != RunRecord::Kind::Move) pointer.down = e.kind == RunRecord::Kind::Press;
-            pointer.x = e.x;
-            pointer.y = e.y;
-        }
-        runtime.step(pointer);
-        end.frames = frame;
-        if (hooks.afterFrame) hooks.afterFrame(runtime, state);
-        if (runtime.closing()) {
-            end.closed = true;
-            break;
-        }
-        // The run is over once its screen is left.
-        if (runtime.room().name() != record.screen) break;
-        const auto* a = runtime.room().first<flight::astronavt>();
-        const bool lost = a && a->hp < 1;
-        if (lost && !wasLost) end.lossFrame = frame;
-        wasLost = lost;
-    }
-    end.lost = wasLost;
-    end.score = state.g.schetturnir;
-    if (hooks.atEnd) hooks.atEnd(runtime, state);
-    return end;
+    Replay replay(record, looks, scratch);
+    if (!replay.start(error, frameCap)) return std::nullopt;
+    while (replay.step())
+        if (hooks.afterFrame) hooks.afterFrame(replay.runtime(), replay.state());
+    if (hooks.atEnd) hooks.atEnd(replay.runtime(), replay.state());
+    return replay.end();
 }
 
 }  // namespace tournament

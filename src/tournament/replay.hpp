@@ -5,6 +5,8 @@
 #include "tournament/record.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -49,6 +51,7 @@ private:
     std::string screen_ = "roomturnir";
 };
 
+
 // How a replayed run ended.
 struct RunEnd {
     bool lost = false;           // the astronaut is lost at the record's last frame
@@ -56,6 +59,39 @@ struct RunEnd {
     std::uint32_t lossFrame = 0; // the frame the last loss came in (0: none)
     std::uint32_t frames = 0;    // frames played
     bool closed = false;         // the game asked to close before the end
+};
+
+// A record played frame by frame: the window shows one so (jetfall --replay).
+class Replay {
+public:
+    // Silent without an audio; fonts for the texts the screens measure, none for a
+    // replay that only checks a score. The record must outlive the replay.
+    Replay(const RunRecord& record, const rt::LookTable& looks, const std::filesystem::path& scratch,
+           const rt::FontMetrics* fonts = nullptr, rt::Audio* audio = nullptr);
+    ~Replay();
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+
+    // Enters the record's screen as the run found it; false with the reason for a
+    // record of another version, longer than frameCap, or of no screen of the game's.
+    bool start(std::string* error, std::uint32_t frameCap = kMaxRecordFrames);
+    // The next frame with its inputs; false once the record is played out (its last
+    // frame, its screen left or the game closed).
+    bool step();
+    bool done() const { return done_; }
+    // The end so far.
+    const RunEnd& end() const { return end_; }
+    rt::Runtime& runtime();
+    core::GameState& state();
+
+private:
+    struct Parts;
+    const RunRecord& record_;
+    std::unique_ptr<Parts> parts_;
+    RunEnd end_;
+    rt::PointerInput pointer_;
+    std::size_t next_ = 0;
+    bool started_ = false, done_ = false, wasLost_ = false;
 };
 
 // Plays a record (from its screen's entry) through the headless runtime with the game's kinds and screens, no

@@ -69,7 +69,7 @@ public:
     {
         // A step draws the screen it began on, whichever it ends on.
         drawnScreen_ = game_.runtime().screenEntries();
-        game_.runtime().step(pointer);
+        game_.runtime().step(rt::onSixteenths(pointer));
         ++steps;
     }
     std::uint64_t drawnScreen() const override { return drawnScreen_; }
