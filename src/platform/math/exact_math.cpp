@@ -102,22 +102,62 @@ constexpr DD kPio2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
 constexpr DD kPi = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
 constexpr double kReducible = 0x1p20;  // the largest k reduced exactly
 
-// sin r and cos r for |r| <= pi/4 (a little over), by their series to r^27 and r^26
-// in Horner's form: each step one exact small divisor.
+// The series' coefficients as double-doubles, each made once from the one before by
+// exact-divisor steps, the same bits on every target: (-1)^k / n! for sine and cosine,
+// (-1)^m / (2m + 1) for the arc tangent.
+struct Coefficients {
+    DD factorial[28];  // (-1)^(n/2) / n!
+    DD odd[17];        // (-1)^m / (2m + 1)
+    Coefficients()
+    {
+        DD f = {1, 0};
+        factorial[0] = f;
+        for (int n = 1; n < 28; ++n) {
+            f = div(f, static_cast<double>(n));
+            factorial[n] = (n / 2) % 2 ? neg(f) : f;
+        }
+        for (int m = 0; m < 17; ++m) {
+            const DD q = div({1, 0}, static_cast<double>(2 * m + 1));
+            odd[m] = m % 2 ? neg(q) : q;
+        }
+    }
+};
+
+const Coefficients& coefficients()
+{
+    static const Coefficients c;
+    return c;
+}
+
+// Horner's form in x2 over count coefficients: from the exact-th on, the terms are
+// below 2^-50 of the sum and go in plain doubles (their rounding lies some 2^-100
+// under the sum), the rest on double-doubles.
+DD horner(DD x2, const DD* coef, int count, int exact)
+{
+    double tail = 0;
+    for (int i = count - 1; i >= exact; --i) tail = coef[i].hi + x2.hi * tail;
+    DD s = {tail, 0};
+    for (int i = exact - 1; i >= 0; --i) s = add(coef[i], mul(x2, s));
+    return s;
+}
+
+// sin r and cos r for |r| <= pi/4 (a little over), by their series to r^27 and r^26.
 DD sinSeries(DD r)
 {
-    const DD r2 = mul(r, r);
-    DD t = {1, 0};
-    for (int n = 27; n >= 3; n -= 2) t = add({1, 0}, neg(div(mul(r2, t), static_cast<double>((n - 1) * n))));
-    return mul(r, t);
+    const Coefficients& c = coefficients();
+    const DD k[14] = {c.factorial[1], c.factorial[3],  c.factorial[5],  c.factorial[7],  c.factorial[9],
+                      c.factorial[11], c.factorial[13], c.factorial[15], c.factorial[17], c.factorial[19],
+                      c.factorial[21], c.factorial[23], c.factorial[25], c.factorial[27]};
+    return mul(r, horner(mul(r, r), k, 14, 8));
 }
 
 DD cosSeries(DD r)
 {
-    const DD r2 = mul(r, r);
-    DD t = {1, 0};
-    for (int n = 26; n >= 2; n -= 2) t = add({1, 0}, neg(div(mul(r2, t), static_cast<double>((n - 1) * n))));
-    return t;
+    const Coefficients& c = coefficients();
+    const DD k[14] = {c.factorial[0],  c.factorial[2],  c.factorial[4],  c.factorial[6],  c.factorial[8],
+                      c.factorial[10], c.factorial[12], c.factorial[14], c.factorial[16], c.factorial[18],
+                      c.factorial[20], c.factorial[22], c.factorial[24], c.factorial[26]};
+    return horner(mul(r, r), k, 14, 8);
 }
 
 // x less k pi/2, k the nearest whole number; the quarter k falls in, 0..3.
@@ -145,14 +185,11 @@ DD reduce(double x, int* quarter)
 }
 
 // atan t for 0 <= t <= 1 (a double-double): the angle halved three times,
-// tan(a/2) = t / (1 + sqrt(1 + t^2)), then the series to u^35.
+// tan(a/2) = t / (1 + sqrt(1 + t^2)), then the series to u^33.
 DD atanSeries(DD t)
 {
     for (int i = 0; i < 3; ++i) t = div(t, add({1, 0}, sqrt(add({1, 0}, mul(t, t)))));
-    const DD u2 = mul(t, t);
-    DD s = div({1, 0}, 35.0);
-    for (int m = 16; m >= 0; --m) s = add(div({1, 0}, static_cast<double>(2 * m + 1)), neg(mul(u2, s)));
-    const DD a = mul(t, s);
+    const DD a = mul(t, horner(mul(t, t), coefficients().odd, 17, 8));
     return {a.hi * 8, a.lo * 8};
 }
 
