@@ -272,6 +272,14 @@ std::optional<RunRecord> unpackRecord(std::string_view packed, std::string* erro
     }
     return decodeRecord(raw, error);
 }
+#else
+std::string packRecord(const RunRecord&) { return {}; }
+
+std::optional<RunRecord> unpackRecord(std::string_view, std::string* error)
+{
+    *error = "this build reads no packed records (it has no zlib)";
+    return std::nullopt;
+}
 #endif
 
 }  // namespace tournament

@@ -67,7 +67,8 @@ std::string encodeRecord(const RunRecord& record);
 std::optional<RunRecord> decodeRecord(std::string_view raw, std::string* error);
 
 // zlib's compression of the raw bytes, and back (refusing more than kMaxRawRecord).
-// Only in builds with zlib (JETFALL_HAVE_ZLIB).
+// In a build without zlib (JETFALL_HAVE_ZLIB unset: the cross-target checks, the
+// browser version for now) packing gives nothing and unpacking refuses.
 std::string packRecord(const RunRecord& record);
 std::optional<RunRecord> unpackRecord(std::string_view packed, std::string* error);
 
