@@ -47,10 +47,16 @@ GameHost::GameHost(const Options& options, rt::Services services, std::uint64_t 
           return std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
               .count();
-      })
+      }),
+      recorder_(runtime_, state_, services.video)
 {
     runtime_.user = &state_;
     state_.outbox = &outbox_;
+    // Every tournament run is recorded, its video answers too.
+    runtime_.setInputTap(&recorder_);
+    runtime_.services().video = &recorder_;
+    state_.recorder = &recorder_;
+    if (options.saveRecord && options.start) recorder_.recordScreen(*options.start);
     state_.scoreServer = options.scoreServer;
     game::registerKinds(runtime_.kinds());
     game::addScreens(runtime_);

@@ -5,6 +5,7 @@
 #include "core/game_entity.hpp"
 #include "platform/looks.hpp"
 #include "tournament/outbox.hpp"
+#include "tournament/replay.hpp"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ public:
 
     rt::Runtime& runtime() { return runtime_; }
     core::GameState& state() { return state_; }
+    const tournament::RunRecorder& recorder() const { return recorder_; }
 
     // Sets a global by name from a number or a text. False for an unknown name or a
     // value of the wrong kind.
@@ -31,6 +33,7 @@ private:
     core::GameState state_;
     rt::Runtime runtime_;
     tournament::Outbox outbox_;
+    tournament::RunRecorder recorder_;
 };
 
 // The folder of the save files: --save-dir, or the user's preference folder.

@@ -11,6 +11,7 @@ namespace app {
 const char* const kUsage =
     "Usage: jetfall [OPTION]...                     play in a window\n"
     "       jetfall --headless [OPTION]... [SCRIPT]  play SCRIPT without a window\n"
+    "       jetfall [--headless] --replay FILE        play a tournament run's record\n"
     "       jetfall --autopilot [AUTOPILOT OPTION]...\n"
     "       jetfall --soak MINUTES [SOAK OPTION]...\n"
     "\n"
@@ -35,6 +36,11 @@ const char* const kUsage =
     "                          and the peak memory at exit.\n"
     "  --headless              play SCRIPT (a file, or - for standard input) without a\n"
     "                          window and print JSON lines; no SCRIPT plays nothing.\n"
+    "  --save-record FILE      (with --headless) write the record of the last tournament\n"
+    "                          run when the script ends (with --start, of the last run\n"
+    "                          of that screen); zlib-packed, raw if FILE ends in .raw.\n"
+    "  --replay FILE           play a packed record in the window (Escape closes it), or\n"
+    "                          with --headless print how the run ended.\n"
     "  --help, -h              show this text.\n"
     "  --version               show the version and the build's commit.\n"
     "\n"
@@ -94,6 +100,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
             const char* v = value(a);
             if (!v || !*v) return fail("--save-dir needs a folder");
             o.saveDir = v;
+        } else if (a == "--save-record" || a == "--replay") {
+            const char* v = value(a);
+            if (!v || !*v) return fail(std::string(a) + " needs a file");
+            (a == "--replay" ? o.replay : o.saveRecord) = v;
         } else if (a == "--start") {
             const char* v = value(a);
             if (!v) return fail("--start needs a screen");
@@ -134,6 +144,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error)
             o.script = std::string(a);
         }
     }
+    if (!o.headless && o.saveRecord) return fail("a record is saved only with --headless");
     if (!o.headless && !o.script.empty()) return fail("a script is played only with --headless");
     return o;
 }

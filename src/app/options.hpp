@@ -26,6 +26,8 @@ struct Options {
     // The authority of the score server's package on this machine, trusted for a
     // loopback server only; found beside the program as the looks are.
     std::optional<std::filesystem::path> loopbackCa;
+    std::optional<std::filesystem::path> saveRecord;  // the last tournament run's record, at the end
+    std::optional<std::filesystem::path> replay;      // a record to play instead of a script
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);

@@ -12,6 +12,8 @@
 #include "platform/sdl/backend.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
+#include "tournament/record.hpp"
+#include "tournament/replay.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -240,6 +242,49 @@ bool readScript(const std::filesystem::path& path, std::string* text, std::strin
     return true;
 }
 
+namespace {
+
+int replayRecord(const Options& options, const rt::LookTable& looks, std::ostream& out, std::ostream& err)
+{
+    std::string text, error;
+    if (!readScript(*options.replay, &text, &error)) {
+        err << "jetfall: " << error << "\n";
+        return 2;
+    }
+    auto record = tournament::unpackRecord(text, &error);
+    std::optional<tournament::RunEnd> end;
+    if (record) end = tournament::replayRun(*record, looks, saveFolder(options), &error);
+    if (!end) {
+        err << "jetfall: " << options.replay->string() << ": " << error << "\n";
+        return 1;
+    }
+    Json j;
+    j.open('{').key("lost").num(end->lost ? 1 : 0).key("score").num(end->score);
+    j.key("loss_frame").num(end->lossFrame).key("frames").num(end->frames).close('}');
+    out << j.text() << std::endl;
+    return 0;
+}
+
+bool saveRecord(const Options& options, const GameHost& host, std::ostream& err)
+{
+    const tournament::RunRecord* record = host.recorder().record();
+    if (!record) {
+        err << "jetfall: no tournament run was played, there is no record to save\n";
+        return false;
+    }
+    const std::string bytes = options.saveRecord->extension() == ".raw" ? tournament::encodeRecord(*record)
+                                                                        : tournament::packRecord(*record);
+    std::ofstream file(*options.saveRecord, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) {
+        err << "jetfall: cannot write " << options.saveRecord->string() << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int runHeadless(const Options& options, std::istream& script, std::ostream& out, std::ostream& err)
 {
     std::string error;
@@ -248,6 +293,7 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
         err << "jetfall: " << error << "\n";
         return 1;
     }
+    if (options.replay) return replayRecord(options, *looks, out, err);
     rt::IniStore store(saveFolder(options));
     store.reportTo(&err);
     rt::RecordedAudio audio;
@@ -391,9 +437,11 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
             // The game closed itself, as a window would: the quit save, and the run ends.
             core::quitSave(r);
             out << "{\"frame\":" << r.frame() << ",\"closed\":true}" << std::endl;
+            if (options.saveRecord && !saveRecord(options, host, err)) return 1;
             return 0;
         }
     }
+    if (options.saveRecord && !saveRecord(options, host, err)) return 1;
     return 0;
 }
 

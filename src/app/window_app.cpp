@@ -3,12 +3,14 @@
 #include "app/dialog_style.hpp"
 #include "app/fonts.hpp"
 #include "app/game_host.hpp"
+#include "app/runner.hpp"
 #include "core/quit_save.hpp"
 #include "core/sounds.hpp"
 #include "platform/net/curl_http.hpp"
 #include "platform/sdl/backend.hpp"
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
+#include "tournament/replay.hpp"
 
 #include <functional>
 #if defined(__GLIBC__)
@@ -35,7 +37,7 @@ public:
     {
         // A step draws the screen it began on, whichever it ends on.
         drawnScreen_ = game_.runtime().screenEntries();
-        game_.runtime().step(pointer);
+        game_.runtime().step(rt::onSixteenths(pointer));
     }
     std::uint64_t drawnScreen() const override { return drawnScreen_; }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
@@ -63,6 +65,29 @@ private:
     rt::OverlayDialogs& dialogs_;
     std::function<void()> shown_;
     std::uint64_t drawnScreen_ = 0;
+};
+
+// A record played in the window at the game's own pace; the finger and the keys do
+// nothing to it, Escape closes the window, and the last frame stays once it is over.
+class ReplayHost final : public rt::sdl::WindowHost {
+public:
+    explicit ReplayHost(tournament::Replay& replay) : replay_(replay) {}
+    void step(const rt::PointerInput&) override
+    {
+        drawnScreen_ = replay_.runtime().screenEntries();
+        replay_.step();
+    }
+    std::uint64_t drawnScreen() const override { return drawnScreen_; }
+    const std::vector<rt::DrawCall>& draws() const override { return replay_.runtime().draws(); }
+    rt::Point viewCentre() const override { return {replay_.runtime().drawnViewX(), replay_.runtime().drawnViewY()}; }
+    void suspend() override {}
+    void back() override { closing_ = true; }
+    bool closing() const override { return closing_; }
+
+private:
+    tournament::Replay& replay_;
+    std::uint64_t drawnScreen_ = 0;
+    bool closing_ = false;
 };
 
 }  // namespace
@@ -116,6 +141,29 @@ int runWindow(const Options& options)
         if (!mixer) std::cerr << "jetfall: no sound: " << why << "\n";
         audio.attach(mixer.get());
     };
+
+    if (options.replay) {
+        std::string text;
+        if (!readScript(*options.replay, &text, &error)) {
+            std::cerr << "jetfall: " << error << "\n";
+            return 2;
+        }
+        auto record = tournament::unpackRecord(text, &error);
+        if (!record) {
+            std::cerr << "jetfall: " << options.replay->string() << ": " << error << "\n";
+            return 1;
+        }
+        tournament::Replay replay(*record, *looks, saveFolder(options) / "replay", fonts.get(), &audio);
+        if (!replay.start(&error)) {
+            std::cerr << "jetfall: " << options.replay->string() << ": " << error << "\n";
+            return 1;
+        }
+        ReplayHost host(replay);
+        openAudio();
+        window->run(host, painter, nullptr, &audio);
+        audio.attach(nullptr);
+        return 0;
+    }
 
     rt::SimulatedVideo video(options.adsAvailable, kVideoSeconds);
     rt::IniStore store(saveFolder(options));

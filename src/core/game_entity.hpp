@@ -13,6 +13,7 @@
 
 namespace tournament {
 class Outbox;
+class RunRecorder;
 }
 
 namespace core {
@@ -25,6 +26,8 @@ struct GameState {
     // The scores on their way to the server, on whichever screen their replies come;
     // none where the game runs without one (some tests).
     tournament::Outbox* outbox = nullptr;
+    // The record of the tournament run under way or last played; none in some tests.
+    const tournament::RunRecorder* recorder = nullptr;
 };
 
 class GameEntity : public rt::Entity {

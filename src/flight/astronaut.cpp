@@ -1,4 +1,5 @@
 #include "flight/astronaut.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "flight/objCamera.hpp"
 #include "flight/vragi.hpp"
@@ -55,7 +56,7 @@ void Astronaut::jetStep()
     if (px != x || py != y) {
         const double s = -rivok;
         const double dx = px - x, dy = py - y;
-        const double d = std::hypot(dx, dy);
+        const double d = rt::math::hypot(dx, dy);
         if (d <= s) {
             x = px;
             y = py;

@@ -1,4 +1,5 @@
 #include "flight/hud.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "core/outlined_text.hpp"
 #include "flight/astronaut.hpp"
@@ -20,7 +21,7 @@ constexpr double kCountOffset = 35;
 
 double distance(const rt::Entity& a, const rt::Entity& b)
 {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    return rt::math::hypot(a.x - b.x, a.y - b.y);
 }
 
 }  // namespace

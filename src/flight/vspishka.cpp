@@ -1,4 +1,5 @@
 #include "flight/vspishka.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "flight/flight_tables.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 // Degrees counter-clockwise from the right, with y growing downward; 0 for no distance.
 double directionTo(double fromX, double fromY, double toX, double toY)
 {
-    const double d = std::atan2(fromY - toY, toX - fromX) * 180.0 / std::numbers::pi;
+    const double d = rt::math::atan2(fromY - toY, toX - fromX) * 180.0 / std::numbers::pi;
     return d < 0 ? d + 360 : d;
 }
 

@@ -1,4 +1,5 @@
 #include "flight/yellowstar.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include <array>
 #include <cmath>
@@ -58,7 +59,7 @@ void yellowstar::frame()
         speed = 0;
         return;
     }
-    direction = std::atan2(y - slot->y, slot->x - x) * 180 / std::numbers::pi;
+    direction = rt::math::atan2(y - slot->y, slot->x - x) * 180 / std::numbers::pi;
     speed = kFlightSpeed;
 }
 

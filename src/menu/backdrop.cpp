@@ -1,4 +1,5 @@
 #include "menu/backdrop.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "menu/menu_tables.hpp"
 
@@ -68,8 +69,8 @@ void astronautmenu::frame()
 {
     d += 0.3;
     const double rad = d * std::numbers::pi / 180;
-    x = 300 + 20 * std::cos(rad);
-    y = 950 - 50 * std::sin(rad);
+    x = 300 + 20 * rt::math::cos(rad);
+    y = 950 - 50 * rt::math::sin(rad);
 }
 
 void astronautmenu::fields(rt::FieldVisitor& v)

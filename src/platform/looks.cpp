@@ -1,4 +1,5 @@
 #include "platform/looks.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include <toml++/toml.h>
 
@@ -64,12 +65,12 @@ std::optional<LookTable> LookTable::load(const std::filesystem::path& manifest, 
 void LookTable::add(Look look)
 {
     ShapeDef& shape = look.shape;
-    shape.reach = std::hypot(shape.center.x, shape.center.y) + shape.radius;
-    for (const Point& p : shape.points) shape.reach = std::max(shape.reach, std::hypot(p.x, p.y));
+    shape.reach = rt::math::hypot(shape.center.x, shape.center.y) + shape.radius;
+    for (const Point& p : shape.points) shape.reach = std::max(shape.reach, rt::math::hypot(p.x, p.y));
     look.extent = 0;
     for (const double cx : {0.0, look.width})
         for (const double cy : {0.0, look.height})
-            look.extent = std::max(look.extent, std::hypot(cx - look.origin.x, cy - look.origin.y));
+            look.extent = std::max(look.extent, rt::math::hypot(cx - look.origin.x, cy - look.origin.y));
     look.index = static_cast<int>(looks_.size());
     byName_[look.name] = look.index;
     looks_.push_back(std::move(look));

@@ -1,6 +1,7 @@
 // The game's one source of randomness: a small seeded generator (xoshiro256**),
 // so that a seed and an input script always replay the same game.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -48,6 +49,13 @@ public:
             r = next();
         } while (r >= limit);
         return r % n;
+    }
+
+    // The whole state: what a run's record keeps to draw the same numbers again.
+    std::array<std::uint64_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    void setState(const std::array<std::uint64_t, 4>& state)
+    {
+        for (int i = 0; i < 4; ++i) s_[i] = state[i];
     }
 
     template <class T>

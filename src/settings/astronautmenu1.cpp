@@ -1,4 +1,5 @@
 #include "settings/astronautmenu1.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -16,8 +17,8 @@ void astronautmenu1::frame()
 {
     d += 0.3;
     const double r = d * std::numbers::pi / 180;
-    x = kCentreX + kRx * std::cos(r);
-    y = kCentreY - kRy * std::sin(r);
+    x = kCentreX + kRx * rt::math::cos(r);
+    y = kCentreY - kRy * rt::math::sin(r);
 }
 
 }  // namespace settings

@@ -1,4 +1,5 @@
 #include "tournament/controller2turnir.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "core/outlined_text.hpp"
 #include "flight/astronavt.hpp"
@@ -45,7 +46,7 @@ void controller2turnir::frame()
     const flight::dira* hole = find<flight::dira>();
     if (a && a->hp < 1 && v == 1) {
         v = 0;
-        g().schetturnir = hole ? std::hypot(a->x - hole->x, a->y - hole->y) / 10 : 0;
+        g().schetturnir = hole ? rt::math::hypot(a->x - hole->x, a->y - hole->y) / 10 : 0;
     }
 }
 

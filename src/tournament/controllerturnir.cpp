@@ -1,4 +1,5 @@
 #include "tournament/controllerturnir.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "core/outlined_text.hpp"
 #include "flight/astronavt.hpp"
@@ -105,7 +106,7 @@ void controllerturnir::draw(rt::Canvas& canvas)
     if (a) {
         core::draw_text_ol(canvas, vx + kHpDx, vy + kHpDy, a->hp, core::kYellow, core::kBlack);
         if (const flight::dira* hole = find<flight::dira>())
-            core::draw_text_ol(canvas, vx + kHoleDx, vy + kHoleDy, std::hypot(a->x - hole->x, a->y - hole->y) / 10,
+            core::draw_text_ol(canvas, vx + kHoleDx, vy + kHoleDy, rt::math::hypot(a->x - hole->x, a->y - hole->y) / 10,
                                core::kYellow, core::kBlack);
     }
 

@@ -1,4 +1,5 @@
 #include "tutorial/astronavt1.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "flight/dira.hpp"
 #include "flight/flight_tables.hpp"
@@ -42,7 +43,7 @@ double astronavt1::asteroidGap() const
         const rt::Box its = rock.shape().bounds();
         const double dx = std::max({0.0, its.x1 - mine.x2, mine.x1 - its.x2});
         const double dy = std::max({0.0, its.y1 - mine.y2, mine.y1 - its.y2});
-        gap = std::min(gap, std::hypot(dx, dy));
+        gap = std::min(gap, rt::math::hypot(dx, dy));
     });
     return gap;
 }

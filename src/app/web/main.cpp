@@ -88,7 +88,7 @@ public:
         drawnScreen_ = game_.runtime().screenEntries();
         if (pointer.down && !wasDown_) jetfall_touched(pointer.x, pointer.y);
         wasDown_ = pointer.down;
-        game_.runtime().step(pointer);
+        game_.runtime().step(rt::onSixteenths(pointer));
         ++steps;
     }
     // Whether a flight is on screen now.

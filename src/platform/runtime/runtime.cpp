@@ -1,4 +1,5 @@
 #include "platform/runtime/runtime.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include "platform/looks.hpp"
 
@@ -46,6 +47,7 @@ void Runtime::enter(const ScreenDef& screen)
 {
     // The old screen's entities go before the new ones are made.
     room_.reset();
+    if (tap_) tap_->entering(screen.name);
     room_ = std::make_unique<Room>(*this, screen.name);
     ++screenEntries_;
     for (const Placement& p : screen.placements) room_->create(p.kind, p.x, p.y, p.depth);
@@ -72,6 +74,7 @@ void Runtime::step(const PointerInput& input)
     // A finger that was on a dialog or a cover stays theirs until it lifts.
     if (pointerHeld_ && !input.down && !dialog && !covered) pointerHeld_ = false;
     if (pointerHeld_) game = {false, touch_.viewX, touch_.viewY};
+    if (tap_) tap_->stepping(game, backPending_);
     touch_.pressed = game.down && !wasDown_;
     touch_.released = !game.down && wasDown_;
     touch_.held = game.down;
@@ -221,8 +224,7 @@ void Runtime::runMotion(Room& r)
         if (e->speed != 0) {
             if (e->direction != e->motionDirection_) {
                 const double rad = e->direction * std::numbers::pi / 180.0;
-                e->motionCos_ = std::cos(rad);
-                e->motionSin_ = std::sin(rad);
+                rt::math::sincos(rad, &e->motionSin_, &e->motionCos_);
                 e->motionDirection_ = e->direction;
             }
             e->x += e->speed * e->motionCos_;

@@ -48,6 +48,16 @@ public:
     virtual void frame() {}
 };
 
+// Sees what comes into the frames from outside, for a record of the run: each screen
+// as it is entered (before its entities are made) and each frame's input as the
+// screen's entities take it (after any dialog has taken its share of the pointer).
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    virtual void entering(std::string_view screen) = 0;
+    virtual void stepping(const PointerInput& input, bool back) = 0;
+};
+
 struct Placement {
     std::string kind;
     double x = 0, y = 0, depth = 0;
@@ -109,6 +119,18 @@ public:
     void addResident(Resident* resident) { residents_.push_back(resident); }
     void removeResident(Resident* resident) { std::erase(residents_, resident); }
 
+    // One tap at most; null for none. Not owned.
+    void setInputTap(InputTap* tap) { tap_ = tap; }
+    // Whether the pointer was down in the last frame, and setting it with where it
+    // stood: a replay starts a recorded screen with the pointer as the run found it.
+    bool pointerDown() const { return wasDown_; }
+    void holdPointer(bool down, double viewX, double viewY)
+    {
+        wasDown_ = touch_.held = down;
+        touch_.viewX = viewX;
+        touch_.viewY = viewY;
+    }
+
 private:
     void enter(const ScreenDef& screen);
     void runReplies(Room& room);
@@ -167,6 +189,7 @@ private:
     std::vector<HttpReply> httpReplies_;
     std::vector<DialogReply> dialogReplies_;
     std::vector<Resident*> residents_;
+    InputTap* tap_ = nullptr;
 
     friend class Room;
 };

@@ -1,4 +1,5 @@
 #include "platform/runtime/shape.hpp"
+#include "platform/math/exact_math.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +34,7 @@ void WorldShape::set(const ShapeDef& def, double x, double y, double xscale, dou
     const auto turn = [&] {
         if (angle != 0) {
             const double rad = angle * std::numbers::pi / 180.0;
-            c = std::cos(rad);
-            s = std::sin(rad);
+            rt::math::sincos(rad, &s, &c);
         }
     };
     if (def.type == ShapeDef::Type::Circle) {
