@@ -238,6 +238,9 @@ TEST(RunRecord, TheHeadlessRunnerSavesTheRecordAndPlaysItAgain)
 // builds the other two, a few minutes the first time; then about half a minute).
 TEST(RunRecord, TheThreeTargetsAgreeOnEveryRecordedRun)
 {
+#if defined(JETFALL_SANITIZED)
+    GTEST_SKIP() << "the three targets are compared by the optimised build's tests, with its program";
+#endif
     const std::filesystem::path src = JETFALL_SOURCE_DIR;
     const bool tools = std::system("command -v node > /dev/null && command -v qemu-aarch64 > /dev/null && "
                                    "command -v aarch64-linux-gnu-g++ > /dev/null && command -v emcc > /dev/null") == 0;
