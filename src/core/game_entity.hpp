@@ -9,11 +9,13 @@
 #include "platform/storage/ini_store.hpp"
 #include "platform/video.hpp"
 
+#include <memory>
 #include <string_view>
 
 namespace tournament {
 class Outbox;
 class RunRecorder;
+struct RunRecord;
 }
 
 namespace core {
@@ -28,6 +30,8 @@ struct GameState {
     tournament::Outbox* outbox = nullptr;
     // The record of the tournament run under way or last played; none in some tests.
     const tournament::RunRecorder* recorder = nullptr;
+    // The run a press on the leaderboard chose to watch.
+    std::shared_ptr<const tournament::RunRecord> watched;
 };
 
 class GameEntity : public rt::Entity {

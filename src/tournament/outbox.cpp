@@ -3,7 +3,10 @@
 #include "core/outlined_text.hpp"
 #include "core/saves.hpp"
 #include "flight/astronaut.hpp"
+#include "tournament/record.hpp"
+#include "tournament/replay.hpp"
 #include "tournament/scores.hpp"
+#include "tournament/tournament_screens.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,38 @@ bool unknown(const rt::HttpReply& reply)
 bool taken(const rt::HttpReply& reply)
 {
     return reply.status == kOk && reply.text != "Connection error";
+}
+
+// The packed record goes into the text save file as hexadecimal digits.
+std::string hexOf(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const unsigned char b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+// Nothing for text that is not whole pairs of digits: the score then goes without its run.
+std::string bytesOf(std::string_view hex)
+{
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    if (hex.size() % 2 != 0) return out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        out += static_cast<char>(hi << 4 | lo);
+    }
+    return out;
 }
 
 }  // namespace
@@ -57,6 +92,7 @@ void Outbox::load()
         s.score = store->readReal(kFile, section, "score", -1);
         s.at = static_cast<std::int64_t>(store->readReal(kFile, section, "at", 0));
         s.taken = store->readReal(kFile, section, "taken", 0) == 1;
+        s.record = bytesOf(store->readText(kFile, section, "record", ""));
         // What the game could not have written is dropped rather than sent.
         if (s.player.empty() || !(s.score >= 0)) continue;
         scores_.push_back(std::move(s));
@@ -81,6 +117,7 @@ void Outbox::save()
         store->writeReal(kFile, section, "score", s.score);
         store->writeReal(kFile, section, "at", static_cast<double>(s.at));
         store->writeReal(kFile, section, "taken", s.taken ? 1 : 0);
+        if (!s.record.empty()) store->writeText(kFile, section, "record", hexOf(s.record));
     }
     if (claim_) {
         store->writeText(kFile, "claim", "player", claim_->player);
@@ -107,6 +144,11 @@ void Outbox::send(double score)
     s.at = clock_ ? clock_() : 0;
     s.tell = true;
     s.taken = p.registr == 1;
+    // The run the score was made in goes with it (the prompt comes up on the run's
+    // own screen, before any other run can start).
+    if (state_.recorder)
+        if (const RunRecord* run = state_.recorder->record(); run && run->screen == kTournamentRun)
+            s.record = packRecord(*run);
     scores_.push_back(std::move(s));
     save();
     if (claim_ || scores_.back().taken) {
@@ -143,7 +185,7 @@ void Outbox::postClaim()
 
 void Outbox::upload(Score& s)
 {
-    s.request = upload_record(runtime_.services().http, state_.scoreServer, s.player, s.score, s.email);
+    s.request = upload_record(runtime_.services().http, state_.scoreServer, s.player, s.score, s.email, s.record);
 }
 
 bool Outbox::inFlight() const
@@ -225,9 +267,12 @@ void Outbox::httpReply(const rt::HttpReply& reply)
         if (!inFlight()) trySending();
     } else if (reply.status == kRefused) {
         const double score = it->score;
+        // The server played the run again and it did not end with this score.
+        const bool unconfirmed = !it->record.empty() && reply.text.starts_with(kRunRefusedPrefix);
         scores_.erase(it);
         save();
-        tell("Сервер не принял счёт " + core::numberText(score) + ".");
+        tell((unconfirmed ? "Сервер не смог подтвердить счёт " : "Сервер не принял счёт ") + core::numberText(score) +
+             (unconfirmed ? " по записи забега." : "."));
         if (!inFlight()) trySending();
     } else if (reply.status == kTaken) {
         it->tell = false;

@@ -34,6 +34,9 @@ public:
         std::int64_t at = 0;  // when the run was lost
         bool taken = false;   // the nickname is another's: waits for the player's new one
         bool tell = false;    // the prompt's own try: its failure is told to the player
+        // The run that made the score, packed (empty for a score kept by an older
+        // version): the server plays it again to confirm the score.
+        std::string record;
         rt::Handle request = 0;
     };
     struct Claim {

@@ -81,6 +81,8 @@ public:
     bool done() const { return done_; }
     // The end so far.
     const RunEnd& end() const { return end_; }
+    // The recorded finger as the last frame had it.
+    const rt::PointerInput& pointer() const { return pointer_; }
     rt::Runtime& runtime();
     core::GameState& state();
 

@@ -13,12 +13,12 @@ std::string serverUrl(std::string_view base, std::string_view path)
 }
 
 rt::Handle upload_record(rt::HttpClient* http, std::string_view base, std::string_view player, double score,
-                         std::string_view email)
+                         std::string_view email, std::string_view record)
 {
     if (!http) return 0;
     const std::string url = serverUrl(base, "sendscore.php") + "?player=" + rt::urlEncode(player) +
                             "&score=" + rt::urlEncode(core::numberText(score)) + "&email=" + rt::urlEncode(email);
-    return http->post(url, "");
+    return http->post(url, record);
 }
 
 std::optional<std::vector<std::string>> splitter(std::string_view separator, std::string_view text)

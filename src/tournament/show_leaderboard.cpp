@@ -2,10 +2,14 @@
 
 #include "core/outlined_text.hpp"
 #include "tournament/fit.hpp"
+#include "tournament/prosmotr.hpp"
+#include "tournament/record.hpp"
 #include "tournament/scores.hpp"
+#include "tournament/tournament_screens.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace tournament {
 
@@ -17,6 +21,10 @@ constexpr int kOk = 200;
 constexpr double kRowWidth = 470;
 constexpr const char* kTick = "✓";
 constexpr double kTickGap = 8;
+// A press that moves less than this before it lifts is a tap on its row, not a scroll.
+constexpr double kTapSlop = 12;
+constexpr const char* kRunLoading = "Загружаем запись забега...";
+constexpr const char* kRunMissing = "Не удалось загрузить запись забега.";
 
 // The server marks a score it has confirmed by a tick at the end of the entry's third
 // field (after the date).
@@ -43,6 +51,18 @@ void show_leaderboard::create()
 void show_leaderboard::httpReply(const rt::HttpReply& reply)
 {
     if (reply.handle == 0) return;
+    if (reply.handle == runRequest_) {
+        runRequest_ = 0;
+        std::string error;
+        auto record = reply.status == kOk ? unpackRecord(reply.text, &error) : std::nullopt;
+        if (!record || record->screen != kTournamentRun) {
+            if (rt::Dialogs* d = dialogs()) d->message(kRunMissing);
+            return;
+        }
+        state().watched = std::make_shared<const RunRecord>(std::move(*record));
+        goTo(kWatchScreen);
+        return;
+    }
     if (reply.handle == rankRequest_) {
         rankRequest_ = 0;
         // "RANK|POINTS"; anything else (no score yet, an older server) shows no place.
@@ -94,6 +114,13 @@ void show_leaderboard::makeRows()
     sdvig = std::clamp(sdvig, 0.0, lowestScroll());
 }
 
+std::optional<std::size_t> show_leaderboard::rowAt(double viewY) const
+{
+    const double k = std::floor((viewY + sdvig - (kTop - kStep / 2)) / kStep);
+    if (k < 0 || k >= static_cast<double>(rows_.size())) return std::nullopt;
+    return static_cast<std::size_t>(k);
+}
+
 double show_leaderboard::lowestScroll() const
 {
     // The last row's bottom comes up to the panel's bottom, and no further.
@@ -110,9 +137,20 @@ void show_leaderboard::frame()
         dragging_ = true;
         grabY_ = t.viewY;
         grabSdvig_ = sdvig;
+        travel_ = 0;
+    }
+    if (dragging_) {
+        travel_ = std::max(travel_, std::abs(t.viewY - grabY_));
+        sdvig = std::clamp(grabSdvig_ + (grabY_ - t.viewY), 0.0, lowestScroll());
+    }
+    // A tap on a confirmed row plays its run: the server gives its record.
+    if (t.released && dragging_ && travel_ < kTapSlop && runRequest_ == 0) {
+        if (const auto k = rowAt(t.viewY); k && rows_[*k].verified)
+            if (rt::HttpClient* client = http())
+                runRequest_ = client->get(serverUrl(state().scoreServer, "replay.php") + "?rank=" +
+                                          std::to_string(*k + 1));
     }
     if (!t.held) dragging_ = false;
-    if (dragging_) sdvig = std::clamp(grabSdvig_ + (grabY_ - t.viewY), 0.0, lowestScroll());
 }
 
 void show_leaderboard::draw(rt::Canvas& c)
@@ -148,7 +186,11 @@ void show_leaderboard::draw(rt::Canvas& c)
         }
         c.unclip();
     }
-    if (!place_.empty() && error == 0) {
+    if (runRequest_ != 0) {
+        c.setFont("font4");
+        c.setHAlign(rt::HAlign::Center);
+        core::draw_text_ol1(c, cx, kPlaceY, kRunLoading, core::kWhite, core::kBlack);
+    } else if (!place_.empty() && error == 0) {
         c.setFont("font4");
         c.setHAlign(rt::HAlign::Center);
         core::draw_text_ol1(c, cx, kPlaceY, place_, core::kYellow, core::kBlack);

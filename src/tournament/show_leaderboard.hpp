@@ -1,10 +1,12 @@
 // The leaderboard on the tournament menu: downloads the score table once, as it is
 // made, and shows it as numbered rows in the panel under the name frame, or what went
 // wrong. The rows scroll inside the panel under a finger or the mouse; the player's own
-// row stands out, and under the rows the player's place on the whole board.
+// row stands out, and under the rows the player's place on the whole board. A tap on a
+// row the server has confirmed plays that run.
 #pragma once
 #include "core/game_entity.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,15 +45,19 @@ public:
 private:
     void makeRows();
     double lowestScroll() const;
+    // The row under a point of the panel.
+    std::optional<std::size_t> rowAt(double viewY) const;
 
     rt::Handle request_ = 0;
     rt::Handle rankRequest_ = 0;
+    rt::Handle runRequest_ = 0;  // the record of a run chosen to watch
     std::vector<std::string> pieces_;  // the reply between its separators
     std::vector<Row> rows_;
     std::string place_;  // "Ваше место: ..." once the server has told it
     long rank_ = 0;      // the player's place, 0 while unknown
     bool dragging_ = false;
     double grabY_ = 0, grabSdvig_ = 0;
+    double travel_ = 0;  // how far the finger went since it pressed
 };
 
 }  // namespace tournament

@@ -7,6 +7,7 @@
 #include "tournament/controller_turnira.hpp"
 #include "tournament/controllerturnir.hpp"
 #include "tournament/prompt.hpp"
+#include "tournament/prosmotr.hpp"
 #include "tournament/show_leaderboard.hpp"
 #include "tournament/turnirbutton.hpp"
 
@@ -18,6 +19,8 @@ void registerKinds(rt::KindRegistry& k)
     k.add<controller_turnira>("controller_turnira");
     k.add<play_buttonturnir>("play_buttonturnir");
     k.add<show_leaderboard>("show_leaderboard");
+    k.add<prosmotr>("prosmotr");
+    k.add<exit_buttonprosmotr>("exit_buttonprosmotr");
 
     k.add<controllerturnir>("controllerturnir");
     k.add<controller2turnir>("controller2turnir");
@@ -54,6 +57,7 @@ void addScreens(rt::Runtime& r)
                   {"controllerturnir", 0, 0, -7},
                   {"controller2turnir", 0, 0, -6},
                   {"exit_buttonturnir", 550, 50, -6}}});
+    r.addScreen({kWatchScreen, {{"prosmotr", 0, 0, 0}, {"exit_buttonprosmotr", 550, 50, -6}}});
 }
 
 }  // namespace tournament

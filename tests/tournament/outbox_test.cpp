@@ -2,6 +2,7 @@
 // and sent again from the tournament menu, at the next start and while the game runs,
 // against the real jetfall-scores and canned servers on loopback.
 #include "tournament/outbox.hpp"
+#include "tournament/record.hpp"
 #include "tournament/score_scripts.hpp"
 #include "tournament/scores.hpp"
 #include "tournament/tournament_sim.hpp"
@@ -103,8 +104,13 @@ class FakeHttp final : public rt::HttpClient {
 public:
     int status = 503;
     std::vector<std::string> urls;
+    std::vector<std::string> bodies;  // of the posts
     rt::Handle get(std::string_view url) override { return add(url); }
-    rt::Handle post(std::string_view url, std::string_view) override { return add(url); }
+    rt::Handle post(std::string_view url, std::string_view body) override
+    {
+        bodies.emplace_back(body);
+        return add(url);
+    }
     void poll(std::vector<rt::HttpReply>& out) override
     {
         for (rt::Handle h : due_) out.push_back({h, status, status == 200 ? "Score saved" : "Connection error"});
@@ -210,6 +216,48 @@ TEST(Outbox, AScoreUnderATakenNicknameWaitsForTheNextOneAndGoesUnderIt)
            dir);
     EXPECT_NE(outboxOf(dir).find("count=0"), std::string::npos) << outboxOf(dir);
     EXPECT_EQ(menuBoard(real.gameArgs()), (std::vector<std::string>{"1. Ann - 90", "2. Bob - 80"}));
+}
+
+// The run the score came from goes as the upload's body, packed, and is kept with the
+// score in the file until the server takes it.
+TEST(Outbox, TheRunGoesWithItsScoreAndIsKeptWithIt)
+{
+    FakeHttp http;
+    tourtest::Sim s({{"registr", "0"}, {"nameplayer", "Ann"}, {"emailplayer", "a@b"}}, "roomturnir", true, &http);
+    s.pointer = {true, 300, 900};
+    s.step(30);
+    s.pointer.down = false;
+    s.step(10);
+    const tournament::RunRecord* live = s.state().recorder->record();
+    ASSERT_TRUE(live);
+    const std::string played = tournament::encodeRecord(*live);
+    tournament::Outbox& box = *s.state().outbox;
+    box.send(12);
+    s.step(2);
+    ASSERT_EQ(http.bodies.size(), 1u);
+    std::string error;
+    const auto sent = tournament::unpackRecord(http.bodies[0], &error);
+    ASSERT_TRUE(sent) << error;
+    EXPECT_EQ(tournament::encodeRecord(*sent), played);
+    EXPECT_EQ(sent->frames, 40u);
+
+    // Kept after the failure, and read back whole at the next start.
+    tournament::Outbox reread(s.state(), s.runtime(), nullptr);
+    reread.load();
+    ASSERT_EQ(reread.waiting(), 1u);
+    EXPECT_EQ(reread.scores()[0].record, http.bodies[0]);
+
+    // A score from an older version's file has no run and goes without one.
+    const auto dir = testsupport::freshDir();
+    writeOutbox(dir, "Bob", "7");
+    FakeHttp later;
+    tourtest::Sim menu({{"registr", "0"}, {"nameplayer", "Bob"}, {"emailplayer", "a@b"}}, "roomturmenu", true, &later);
+    tournament::Outbox old(menu.state(), menu.runtime(), nullptr);
+    std::filesystem::copy_file(dir / tournament::Outbox::kFile, menu.dir() / tournament::Outbox::kFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    old.load();
+    ASSERT_EQ(old.waiting(), 1u);
+    EXPECT_TRUE(old.scores()[0].record.empty());
 }
 
 TEST(Outbox, KeepsFiftyAndTheLowestGoesFirst)

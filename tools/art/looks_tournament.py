@@ -94,6 +94,18 @@ def sprtablitsa(s):
     s.path(f"M40 {h - 72} H{w - 40}", stroke=CYAN, stroke_width=2, stroke_opacity=0.35, stroke_linecap="round")
 
 
+@look("sprkasanie", 120, 120, frames=2,
+      note="A watched run's touch marks: frame 0 the finger held down, frame 1 the ring a press leaves.")
+def sprkasanie(s):
+    # the finger on the glass
+    s.glow(60, 60, 56, WHITE, 0.35)
+    s.circle(60, 60, 30, fill=WHITE, fill_opacity=0.45, stroke=OUT, stroke_width=4, stroke_opacity=0.8)
+    s.circle(60, 60, 30, fill="none", stroke=CYAN, stroke_width=3)
+    # the ring of a press, scaled and faded out as it widens
+    s.circle(180, 60, 50, fill="none", stroke=OUT, stroke_width=9, stroke_opacity=0.6)
+    s.circle(180, 60, 50, fill="none", stroke=WHITE, stroke_width=5)
+
+
 @look("sprtablrekord", 520, 250, note="Score prompt panel; the score and the question are written over it.")
 def sprtablrekord(s):
     s.glow(260, 125, 260, CYAN, 0.22, ry=125)

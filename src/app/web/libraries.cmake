@@ -1,5 +1,5 @@
 # The libraries of the browser version, as the desktop build's targets name them: SDL2
-# with SDL2_image, SDL2_ttf, SDL2_mixer and FreeType, and toml++, all from the folder
+# with SDL2_image, SDL2_ttf, SDL2_mixer and FreeType, zlib and toml++, all from the folder
 # tools/web-libs fills. Static libraries are linked by path, in the order they need
 # each other.
 set(JETFALL_WEB_LIBS "${CMAKE_SOURCE_DIR}/build/web-libs/prefix" CACHE PATH "What tools/web-libs built")
@@ -9,6 +9,11 @@ endif()
 
 add_library(tomlplusplus::tomlplusplus INTERFACE IMPORTED)
 target_include_directories(tomlplusplus::tomlplusplus SYSTEM INTERFACE "${JETFALL_WEB_LIBS}/include")
+
+add_library(ZLIB::ZLIB INTERFACE IMPORTED)
+target_include_directories(ZLIB::ZLIB SYSTEM INTERFACE "${JETFALL_WEB_LIBS}/include")
+target_link_libraries(ZLIB::ZLIB INTERFACE "${JETFALL_WEB_LIBS}/lib/libz.a")
+set(ZLIB_FOUND TRUE)
 
 # The browser fetches for the game: no libcurl.
 add_library(PkgConfig::LIBCURL INTERFACE IMPORTED)

@@ -180,6 +180,8 @@ public:
     void rect(double x1, double y1, double x2, double y2, bool outline = false);
     void clip(double x1, double y1, double x2, double y2) { calls_.emplace_back(ClipCall{x1, y1, x2, y2, true}); }
     void unclip() { calls_.emplace_back(ClipCall{0, 0, 0, 0, false}); }
+    // Another canvas's frame as it was drawn (a game shown inside this one).
+    void append(const std::vector<DrawCall>& calls) { calls_.insert(calls_.end(), calls.begin(), calls.end()); }
 
     // The drawing state outlives a frame, as it does in the window.
     void setColour(Colour c) { colour_ = c; }
