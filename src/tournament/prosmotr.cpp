@@ -86,7 +86,8 @@ void prosmotr::draw(rt::Canvas& c)
         c.setFont("font4");
         c.setHAlign(rt::HAlign::Center);
         c.setVAlign(rt::VAlign::Middle);
-        core::draw_text_ol1(c, viewX(), viewY() + 520, kEnded, core::kWhite, core::kBlack);
+        // On the top line, between the run's counter and the menu button.
+        core::draw_text_ol1(c, viewX(), viewY() - rt::kViewHeight / 2 + 40, kEnded, core::kWhite, core::kBlack);
         c.setHAlign(h);
         c.setVAlign(v);
     }

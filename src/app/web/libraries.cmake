@@ -25,6 +25,7 @@ target_link_libraries(PkgConfig::SDL2 INTERFACE
   "${JETFALL_WEB_LIBS}/lib/libSDL2_ttf.a"
   "${JETFALL_WEB_LIBS}/lib/libSDL2_image.a"
   "${JETFALL_WEB_LIBS}/lib/libfreetype.a"
+  "${JETFALL_WEB_LIBS}/lib/libz.a"
   "${JETFALL_WEB_LIBS}/lib/libSDL2.a")
 
 # Numbers to text and back for doubles, which this C++ library does not have yet.
