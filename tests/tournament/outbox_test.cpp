@@ -190,12 +190,24 @@ TEST(Outbox, AFailureIsToldOnlyOnceTheAstronautIsNoLongerFlying)
 
 TEST(Outbox, ARefusedScoreIsDroppedAndTold)
 {
-    CannedServer refusing(400, "Invalid score");
-    const auto dir = testsupport::freshDir();
-    const auto run = playOn({"--score-server", refusing.url()}, "roomturnir", player("Ann", "a@b"),
-                            lostLife() + kTapYes + "await\nwait 2\n", dir);
-    EXPECT_EQ(messages(run), std::vector<std::string>{"Сервер не принял счёт 80."});
-    EXPECT_NE(outboxOf(dir).find("count=0"), std::string::npos) << outboxOf(dir);
+    struct Case {
+        const char* reply;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"Invalid score", "Сервер не принял счёт 80."},
+        // The server played the run sent with the score again and it ended otherwise.
+        {"The run does not confirm this score", "Сервер не смог подтвердить счёт 80 по записи забега."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        CannedServer refusing(400, c.reply);
+        const auto dir = testsupport::freshDir();
+        const auto run = playOn({"--score-server", refusing.url()}, "roomturnir", player("Ann", "a@b"),
+                                lostLife() + kTapYes + "await\nwait 2\n", dir);
+        EXPECT_EQ(messages(run), std::vector<std::string>{c.told});
+        EXPECT_NE(outboxOf(dir).find("count=0"), std::string::npos) << outboxOf(dir);
+    }
 }
 
 TEST(Outbox, AScoreUnderATakenNicknameWaitsForTheNextOneAndGoesUnderIt)
