@@ -20,16 +20,7 @@ using tournament::RunRecord;
 
 namespace {
 
-const rt::LookTable& looks()
-{
-    static const rt::LookTable table = [] {
-        std::string error;
-        auto t = rt::LookTable::load(std::filesystem::path(JETFALL_ASSETS_DIR) / "looks.toml", &error);
-        EXPECT_TRUE(t) << error;
-        return std::move(*t);
-    }();
-    return table;
-}
+using tourtest::looks;
 
 RunRecord sample()
 {

@@ -24,6 +24,18 @@ namespace tourtest {
 
 using Sets = std::vector<std::pair<std::string, std::string>>;
 
+// The game's look table, read once for the whole test program.
+inline const rt::LookTable& looks()
+{
+    static const rt::LookTable table = [] {
+        std::string error;
+        auto t = rt::LookTable::load(std::filesystem::path(JETFALL_ASSETS_DIR) / "looks.toml", &error);
+        EXPECT_TRUE(t) << error;
+        return std::move(*t);
+    }();
+    return table;
+}
+
 class Sim {
 public:
     explicit Sim(Sets sets = {}, std::string start = "roomturnir", bool ads = true, rt::HttpClient* http = nullptr)

@@ -17,16 +17,7 @@
 
 namespace {
 
-const rt::LookTable& looks()
-{
-    static const rt::LookTable table = [] {
-        std::string error;
-        auto t = rt::LookTable::load(std::filesystem::path(JETFALL_ASSETS_DIR) / "looks.toml", &error);
-        EXPECT_TRUE(t) << error;
-        return std::move(*t);
-    }();
-    return table;
-}
+using tourtest::looks;
 
 // A score server in the test's process: the board, and the record of its first row.
 class BoardHttp final : public rt::HttpClient {
