@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,13 +70,22 @@ struct HttpAnswer {
     }
 };
 
+// Takes the answer to a request that was handed off: callable from any
+// thread, once; the answer is then sent on the connection's own event loop.
+using HttpReply = std::function<void(HttpAnswer)>;
+
 class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
+    // True when the request is answered through hand_off() rather than answer().
+    virtual bool hands_off(const HttpRequest&) const { return false; }
     // True when answering may wait (database, files): the answer is then made
     // on a worker, never on an event-loop thread.
     virtual bool waits(const HttpRequest& req) const = 0;
     virtual HttpAnswer answer(const HttpRequest& req) = 0;
+    // Called on the event loop, so it must not wait: it does what is quick
+    // and passes `reply` on to whatever answers later (or calls it at once).
+    virtual void hand_off(const HttpRequest& req, HttpReply reply) { reply(answer(req)); }
 };
 
 struct TlsFiles {
