@@ -78,8 +78,24 @@ void exec_or_throw(sqlite3* db, const char* sql)
     }
 }
 
+// Each statement of a transaction that writes more than one row keeps what
+// it changed in a statement journal, by default in chunks of 64 KiB: one
+// allocated and freed for nearly every statement of an upload, and a free
+// that large makes the allocator give memory back to the system (and every
+// core flush its page tables) each time. Held in memory in 1 KiB chunks
+// instead; ours are a few pages. Only possible before SQLite's first use.
+void configure_sqlite_once()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+        return true;
+    }();
+    (void)configured;
+}
+
 sqlite3* open_db(const std::string& path, std::chrono::milliseconds busy_timeout)
 {
+    configure_sqlite_once();
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
