@@ -554,7 +554,7 @@ private:
         keep_alive_ = req.keep_alive() && served_ < limits_.keep_alive_requests;
         parser_.reset();
 
-        if (shared_.handler.hands_off(r)) return hand_off(r);
+        if (shared_.handler.hands_off(r)) return hand_off(std::move(r));
         if (!shared_.handler.waits(r)) return respond(safe_answer(shared_.handler, r), !keep_alive_);
         // Reads wait on files, never behind the uploads waiting on the database.
         net::thread_pool& pool = r.method == "GET" || r.head() ? shared_.readers : shared_.workers;
@@ -569,12 +569,12 @@ private:
 
     // The handler answers when it can, from any thread; the answer comes
     // back to this connection's loop to be sent.
-    void hand_off(const HttpRequest& r)
+    void hand_off(HttpRequest r)
     {
         awaiting_ = true;
         ++shared_.handed_off;
         try {
-            shared_.handler.hand_off(r, [self = this->shared_from_this()](HttpAnswer a) mutable {
+            shared_.handler.hand_off(std::move(r), [self = this->shared_from_this()](HttpAnswer a) mutable {
                 // The loop gets this thread's hold on the connection, so that
                 // the connection never ends on a thread not its own.
                 Shared& shared = self->shared_;

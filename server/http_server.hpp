@@ -84,8 +84,9 @@ public:
     virtual bool waits(const HttpRequest& req) const = 0;
     virtual HttpAnswer answer(const HttpRequest& req) = 0;
     // Called on the event loop, so it must not wait: it does what is quick
-    // and passes `reply` on to whatever answers later (or calls it at once).
-    virtual void hand_off(const HttpRequest& req, HttpReply reply) { reply(answer(req)); }
+    // and passes the request (it is the handler's to keep) and `reply` on to
+    // whatever answers later, or calls `reply` at once.
+    virtual void hand_off(HttpRequest req, HttpReply reply) { reply(answer(req)); }
 };
 
 struct TlsFiles {

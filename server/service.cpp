@@ -124,7 +124,7 @@ bool ScoreService::hands_off(const HttpRequest& req) const
     return req.method == "POST" && req.path() == kUpload;
 }
 
-void ScoreService::hand_off(const HttpRequest& req, HttpReply reply_to)
+void ScoreService::hand_off(HttpRequest req, HttpReply reply_to)
 {
     if (hands_off(req)) return upload(req, std::move(reply_to));
     reply_to(answer(req));
