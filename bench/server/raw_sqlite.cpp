@@ -1,8 +1,9 @@
 // jetfall-scores-raw-sqlite: what SQLite alone does on this disk, for the
 // score server's uploads to be measured against: one row a transaction into
 // a table like the server's scores, WAL, synchronous=FULL as the server sets
-// it, one thread. Prints the rate and the CPU per row as one JSON line.
-//   jetfall-scores-raw-sqlite FILE ROWS
+// it (or another setting, to compare), one thread. Prints the rate and the
+// CPU per row as one JSON line.
+//   jetfall-scores-raw-sqlite FILE ROWS [FULL|NORMAL|OFF]
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -35,17 +36,22 @@ bool exec(sqlite3* db, const char* sql)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FILE ROWS\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s FILE ROWS [FULL|NORMAL|OFF]\n", argv[0]);
         return 2;
     }
     const long rows = std::atol(argv[2]);
+    const std::string sync = argc == 4 ? argv[3] : "FULL";
+    if (sync != "FULL" && sync != "NORMAL" && sync != "OFF") {
+        std::fprintf(stderr, "jetfall-scores-raw-sqlite: synchronous is FULL, NORMAL or OFF\n");
+        return 2;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open(argv[1], &db) != SQLITE_OK) {
         std::fprintf(stderr, "jetfall-scores-raw-sqlite: cannot open %s\n", argv[1]);
         return 1;
     }
-    if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
+    if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, ("PRAGMA synchronous=" + sync).c_str()) ||
         !exec(db, "CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY, player TEXT NOT NULL, "
                   "cents INTEGER NOT NULL, at INTEGER NOT NULL)")) {
         return 1;
@@ -67,7 +73,8 @@ int main(int argc, char* argv[])
     const double cpu = cpu_seconds() - cpu0;
     sqlite3_finalize(insert);
     sqlite3_close(db);
-    std::printf("{\"rows\":%ld,\"seconds\":%.3f,\"per_second\":%.0f,\"cpu_us\":%.1f}\n", rows, seconds,
+    std::printf("{\"rows\":%ld,\"synchronous\":\"%s\",\"seconds\":%.3f,\"per_second\":%.0f,\"cpu_us\":%.1f}\n", rows,
+                sync.c_str(), seconds,
                 static_cast<double>(rows) / seconds, cpu * 1e6 / static_cast<double>(rows));
     return 0;
 }
