@@ -270,7 +270,7 @@ struct Shared {
     RequestHandler& handler;
     const HttpLimits limits;
     Admission admission;
-    net::thread_pool& workers;  // uploads and whatever else waits on the database
+    net::thread_pool& workers;  // whatever waits on the database and is not handed off
     net::thread_pool& readers;  // reads that wait on files
     std::atomic<bool> stopping{false};
     // Requests read and not yet answered, which a stop waits for.
@@ -556,7 +556,7 @@ private:
 
         if (shared_.handler.hands_off(r)) return hand_off(std::move(r));
         if (!shared_.handler.waits(r)) return respond(safe_answer(shared_.handler, r), !keep_alive_);
-        // Reads wait on files, never behind the uploads waiting on the database.
+        // Reads wait on files, never behind the claims waiting on the database.
         net::thread_pool& pool = r.method == "GET" || r.head() ? shared_.readers : shared_.workers;
         net::post(pool, [self = this->shared_from_this(), r = std::move(r)]() mutable {
             HttpAnswer a = safe_answer(self->shared_.handler, r);

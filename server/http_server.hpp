@@ -1,7 +1,9 @@
 // The score server's HTTP/1.1 layer: a few event-loop threads that hold every
 // connection (idle, trickling or busy) for a few kilobytes each, a pool of
 // workers for the requests that wait on the database and a smaller one for the
-// reads that wait on files. Every way in has a limit: connections in all and
+// reads that wait on files; a request the handler answers later (an upload on
+// its way to the database's writer) is handed off and its answer comes back
+// to the connection's loop. Every way in has a limit: connections in all and
 // per address, deadlines, and the sizes of the request line, the header and
 // the body. A full house closes the connections that give least (idle ones,
 // then slow headers, then TLS handshakes) to make room for new ones.

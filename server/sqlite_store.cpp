@@ -3,6 +3,7 @@
 #include "nickname.hpp"
 #include "score_rules.hpp"
 
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -231,7 +232,10 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         sqlite3_close(writer_);
         throw;
     }
-    thread_ = std::thread([this] { write_loop(); });
+    thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "scores-writer");
+        write_loop();
+    });
 }
 
 SqliteStore::~SqliteStore()
