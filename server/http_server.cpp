@@ -577,10 +577,12 @@ private:
             shared_.handler.hand_off(std::move(r), [self = this->shared_from_this()](HttpAnswer a) mutable {
                 // The loop gets this thread's hold on the connection, so that
                 // the connection never ends on a thread not its own.
-                Shared& shared = self->shared_;
+                struct Landed {
+                    std::atomic<long>& handed_off;
+                    ~Landed() { --handed_off; }
+                } landed{self->shared_.handed_off};
                 const auto loop = self->stream_.get_executor();
                 net::post(loop, [self = std::move(self), a = std::move(a)]() mutable { self->deliver(std::move(a)); });
-                --shared.handed_off;
             });
         } catch (const std::exception& e) {
             std::fprintf(stderr, "jetfall-scores: request failed: %s\n", e.what());

@@ -355,7 +355,17 @@ void PostgresStore::run_uploads()
         auto [upload, done] = std::move(uploads_.front());
         uploads_.pop_front();
         lock.unlock();
-        done(store(upload));
+        SubmitResult result;  // StorageFailed unless stored
+        try {
+            result = store(upload);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "jetfall-scores: storage failure: %s\n", e.what());
+        }
+        try {
+            done(result);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "jetfall-scores: an upload's answer failed: %s\n", e.what());
+        }
         lock.lock();
     }
 }

@@ -328,7 +328,15 @@ void SqliteStore::write_loop()
         write_batch(batch, results);
         // Only now, with the batch durable (or failed as a whole), are the
         // outcomes told.
-        for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(results[i]);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            try {
+                batch[i].done(results[i]);
+            } catch (const std::exception& e) {
+                // Out of memory while answering: that one player is not
+                // answered, and the writer goes on.
+                std::fprintf(stderr, "jetfall-scores: an upload's answer failed: %s\n", e.what());
+            }
+        }
         batch.clear();
     }
 }
