@@ -275,8 +275,8 @@ struct Shared {
     std::atomic<bool> stopping{false};
     // Requests read and not yet answered, which a stop waits for.
     std::atomic<long> in_flight{0};
-    // Requests handed off whose reply has not come back to its loop yet:
-    // the loops outlive them.
+    // Replies of handed-off requests still held anywhere (HandedOff): the
+    // loops outlive them.
     std::atomic<long> handed_off{0};
     std::atomic<long> accepted{0};
     std::atomic<long> evicted{0};
@@ -297,6 +297,24 @@ struct Shared {
     {
         return pressed() ? std::min<Clock::duration>(usual, kShortDeadline) : Clock::duration(usual);
     }
+};
+
+// Held by every copy of a handed-off request's reply, so that the server
+// ends only once none is left that could still post to a loop.
+class HandedOff {
+public:
+    explicit HandedOff(Shared& shared) : shared_(&shared) { ++shared_->handed_off; }
+    HandedOff(const HandedOff& other) : shared_(other.shared_) { ++shared_->handed_off; }
+    HandedOff(HandedOff&& other) noexcept : shared_(std::exchange(other.shared_, nullptr)) {}
+    HandedOff& operator=(const HandedOff&) = delete;
+    HandedOff& operator=(HandedOff&&) = delete;
+    ~HandedOff()
+    {
+        if (shared_) --shared_->handed_off;
+    }
+
+private:
+    Shared* shared_;
 };
 
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
@@ -572,15 +590,11 @@ private:
     void hand_off(HttpRequest r)
     {
         awaiting_ = true;
-        ++shared_.handed_off;
         try {
-            shared_.handler.hand_off(std::move(r), [self = this->shared_from_this()](HttpAnswer a) mutable {
+            shared_.handler.hand_off(std::move(r), [self = this->shared_from_this(),
+                                                    counted = HandedOff(shared_)](HttpAnswer a) mutable {
                 // The loop gets this thread's hold on the connection, so that
                 // the connection never ends on a thread not its own.
-                struct Landed {
-                    std::atomic<long>& handed_off;
-                    ~Landed() { --handed_off; }
-                } landed{self->shared_.handed_off};
                 const auto loop = self->stream_.get_executor();
                 net::post(loop, [self = std::move(self), a = std::move(a)]() mutable { self->deliver(std::move(a)); });
             });
