@@ -58,7 +58,9 @@ public:
     // The upload the request makes, or the answer that refuses it.
     std::variant<Upload, HttpAnswer> check_upload(const HttpRequest& req);
     // Hands a checked upload to the store; `reply` is called from the
-    // store's thread with the answer once the outcome is durable.
+    // store's thread with the answer once the outcome is durable. Safe from
+    // any thread, so that work between the checks and the store which may
+    // not run on an event loop can end by calling it from its own.
     void store_upload(Upload up, HttpReply reply);
 
     // Who sent the request: the peer, or, when the peer is one of our trusted
