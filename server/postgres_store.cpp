@@ -339,9 +339,13 @@ void PostgresStore::submit(Upload upload, SubmitDone done)
 {
     {
         const std::lock_guard lock(uploads_mutex_);
-        uploads_.emplace_back(std::move(upload), std::move(done));
+        if (!stopping_) {
+            uploads_.emplace_back(std::move(upload), std::move(done));
+            uploads_ready_.notify_one();
+            return;
+        }
     }
-    uploads_ready_.notify_one();
+    done(SubmitResult{});  // the store is closing
 }
 
 // Each runner takes the next upload and holds a connection for it; the
