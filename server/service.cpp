@@ -214,9 +214,8 @@ HttpAnswer ScoreService::stored(const SubmitResult& result)
 
 void ScoreService::store_upload(Upload up, HttpReply reply_to)
 {
-    store_.submit(std::move(up), [this, reply_to = std::move(reply_to)](const SubmitResult& result) {
-        reply_to(stored(result));
-    });
+    store_.submit(std::move(up),
+                  [this, reply_to = std::move(reply_to)](const SubmitResult& result) { reply_to(stored(result)); });
 }
 
 void ScoreService::upload(const HttpRequest& req, HttpReply reply_to)

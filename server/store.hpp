@@ -2,8 +2,8 @@
 // address and best score. SQLite and PostgreSQL keep it behind one interface.
 #pragma once
 
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>

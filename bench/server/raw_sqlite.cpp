@@ -52,8 +52,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, ("PRAGMA synchronous=" + sync).c_str()) ||
-        !exec(db, "CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY, player TEXT NOT NULL, "
-                  "cents INTEGER NOT NULL, at INTEGER NOT NULL)")) {
+        !exec(db,
+              "CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY, player TEXT NOT NULL, "
+              "cents INTEGER NOT NULL, at INTEGER NOT NULL)")) {
         return 1;
     }
     sqlite3_stmt* insert = nullptr;
@@ -74,7 +75,6 @@ int main(int argc, char* argv[])
     sqlite3_finalize(insert);
     sqlite3_close(db);
     std::printf("{\"rows\":%ld,\"synchronous\":\"%s\",\"seconds\":%.3f,\"per_second\":%.0f,\"cpu_us\":%.1f}\n", rows,
-                sync.c_str(), seconds,
-                static_cast<double>(rows) / seconds, cpu * 1e6 / static_cast<double>(rows));
+                sync.c_str(), seconds, static_cast<double>(rows) / seconds, cpu * 1e6 / static_cast<double>(rows));
     return 0;
 }
