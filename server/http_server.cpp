@@ -270,11 +270,14 @@ struct Shared {
     RequestHandler& handler;
     const HttpLimits limits;
     Admission admission;
-    net::thread_pool& workers;  // uploads and whatever else waits on the database
+    net::thread_pool& workers;  // whatever waits on the database and is not handed off
     net::thread_pool& readers;  // reads that wait on files
     std::atomic<bool> stopping{false};
     // Requests read and not yet answered, which a stop waits for.
     std::atomic<long> in_flight{0};
+    // Replies of handed-off requests still held anywhere (HandedOff): the
+    // loops outlive them.
+    std::atomic<long> handed_off{0};
     std::atomic<long> accepted{0};
     std::atomic<long> evicted{0};
     std::atomic<long> refused_full{0};
@@ -294,6 +297,24 @@ struct Shared {
     {
         return pressed() ? std::min<Clock::duration>(usual, kShortDeadline) : Clock::duration(usual);
     }
+};
+
+// Held by every copy of a handed-off request's reply, so that the server
+// ends only once none is left that could still post to a loop.
+class HandedOff {
+public:
+    explicit HandedOff(Shared& shared) : shared_(&shared) { ++shared_->handed_off; }
+    HandedOff(const HandedOff& other) : shared_(other.shared_) { ++shared_->handed_off; }
+    HandedOff(HandedOff&& other) noexcept : shared_(std::exchange(other.shared_, nullptr)) {}
+    HandedOff& operator=(const HandedOff&) = delete;
+    HandedOff& operator=(HandedOff&&) = delete;
+    ~HandedOff()
+    {
+        if (shared_) --shared_->handed_off;
+    }
+
+private:
+    Shared* shared_;
 };
 
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
@@ -551,14 +572,45 @@ private:
         keep_alive_ = req.keep_alive() && served_ < limits_.keep_alive_requests;
         parser_.reset();
 
+        if (shared_.handler.hands_off(r)) return hand_off(std::move(r));
         if (!shared_.handler.waits(r)) return respond(safe_answer(shared_.handler, r), !keep_alive_);
-        // Reads wait on files, never behind the uploads waiting on the database.
+        // Reads wait on files, never behind the claims waiting on the database.
         net::thread_pool& pool = r.method == "GET" || r.head() ? shared_.readers : shared_.workers;
-        net::post(pool, [self = this->shared_from_this(), r = std::move(r)]() {
+        net::post(pool, [self = this->shared_from_this(), r = std::move(r)]() mutable {
             HttpAnswer a = safe_answer(self->shared_.handler, r);
-            net::post(self->stream_.get_executor(),
-                      [self, a = std::move(a)]() mutable { self->respond(std::move(a), !self->keep_alive_); });
+            const auto loop = self->stream_.get_executor();
+            net::post(loop, [self = std::move(self), a = std::move(a)]() mutable {
+                self->respond(std::move(a), !self->keep_alive_);
+            });
         });
+    }
+
+    // The handler answers when it can, from any thread; the answer comes
+    // back to this connection's loop to be sent.
+    void hand_off(HttpRequest r)
+    {
+        awaiting_ = true;
+        try {
+            shared_.handler.hand_off(std::move(r), [self = this->shared_from_this(),
+                                                    counted = HandedOff(shared_)](HttpAnswer a) mutable {
+                // The loop gets this thread's hold on the connection, so that
+                // the connection never ends on a thread not its own.
+                const auto loop = self->stream_.get_executor();
+                net::post(loop, [self = std::move(self), a = std::move(a)]() mutable { self->deliver(std::move(a)); });
+            });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "jetfall-scores: request failed: %s\n", e.what());
+            deliver(HttpAnswer::text(503, "Connection error"));
+        }
+    }
+
+    // A handed-off request's answer, once: a reply that comes after the
+    // handler failed (or twice) is dropped.
+    void deliver(HttpAnswer a)
+    {
+        if (!awaiting_) return;
+        awaiting_ = false;
+        respond(std::move(a), !keep_alive_);
     }
 
     static HttpAnswer safe_answer(RequestHandler& handler, const HttpRequest& r)
@@ -683,6 +735,7 @@ private:
     bool head_request_ = false;
     bool http10_ = false;
     bool working_ = false;
+    bool awaiting_ = false;  // a handed-off request's answer is still to come
     bool close_after_ = false;
     bool line_read_ = false;  // the parser has taken this request's first line
     std::string head_;
@@ -835,6 +888,7 @@ public:
         // Jobs still on the workers hold sessions of the loops.
         workers_.join();
         readers_.join();
+        wait_handed_off();
         trim_.reset();
         for (auto& loop : loops_) {
             loop->pause.reset();
@@ -869,9 +923,17 @@ public:
         }
         run_loop(loops_.front()->context);
         for (std::thread& t : threads) t.join();
-        // The uploads already on the workers are committed before we end.
+        // The uploads already on the workers, or handed off, are committed
+        // before we end.
         workers_.join();
         readers_.join();
+        wait_handed_off();
+    }
+
+    // Every reply still to come lands on a loop that still exists.
+    void wait_handed_off()
+    {
+        while (shared_.handed_off > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // Takes no new connections, gives the requests being answered up to the

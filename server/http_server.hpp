@@ -1,7 +1,9 @@
 // The score server's HTTP/1.1 layer: a few event-loop threads that hold every
 // connection (idle, trickling or busy) for a few kilobytes each, a pool of
 // workers for the requests that wait on the database and a smaller one for the
-// reads that wait on files. Every way in has a limit: connections in all and
+// reads that wait on files; a request the handler answers later (an upload on
+// its way to the database's writer) is handed off and its answer comes back
+// to the connection's loop. Every way in has a limit: connections in all and
 // per address, deadlines, and the sizes of the request line, the header and
 // the body. A full house closes the connections that give least (idle ones,
 // then slow headers, then TLS handshakes) to make room for new ones.
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,13 +72,23 @@ struct HttpAnswer {
     }
 };
 
+// Takes the answer to a request that was handed off: callable from any
+// thread, once; the answer is then sent on the connection's own event loop.
+using HttpReply = std::function<void(HttpAnswer)>;
+
 class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
+    // True when the request is answered through hand_off() rather than answer().
+    virtual bool hands_off(const HttpRequest&) const { return false; }
     // True when answering may wait (database, files): the answer is then made
     // on a worker, never on an event-loop thread.
     virtual bool waits(const HttpRequest& req) const = 0;
     virtual HttpAnswer answer(const HttpRequest& req) = 0;
+    // Called on the event loop, so it must not wait: it does what is quick
+    // and passes the request (it is the handler's to keep) and `reply` on to
+    // whatever answers later, or calls `reply` at once.
+    virtual void hand_off(HttpRequest req, HttpReply reply) { reply(answer(req)); }
 };
 
 struct TlsFiles {

@@ -99,7 +99,7 @@ Options:
 Connections and limits (each request that breaks one is refused and its
 connection closed):
   --threads N             event-loop threads holding the connections (default 2).
-  --workers N             requests waiting on the database or the disk at once
+  --workers N             claims waiting on the database at once
                           (default 64); more wait in a queue.
   --max-connections N     connections held in all (default 10000); beyond it a new
                           connection is answered 503 and closed (over HTTPS closed).

@@ -30,7 +30,7 @@ struct Options {
     double player_rate = 30;
     double player_burst = 10;
     std::size_t threads = 2;   // event-loop threads
-    std::size_t workers = 64;  // uploads waiting on the database at once
+    std::size_t workers = 64;  // claims waiting on the database at once
     std::chrono::milliseconds busy_timeout{5000};
     HttpLimits limits;
     std::string web_dir;

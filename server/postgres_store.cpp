@@ -322,11 +322,59 @@ PostgresStore::PostgresStore(const std::string& conninfo, std::chrono::milliseco
         if (!c->ready()) throw StorageError("cannot prepare the server's statements: " + c->error());
         idle_.push_back(std::move(c));
     }
+    for (std::size_t i = 0; i < idle_.size(); ++i) runners_.emplace_back([this] { run_uploads(); });
 }
 
-PostgresStore::~PostgresStore() = default;
+PostgresStore::~PostgresStore()
+{
+    {
+        const std::lock_guard lock(uploads_mutex_);
+        stopping_ = true;
+    }
+    uploads_ready_.notify_all();
+    for (std::thread& t : runners_) t.join();
+}
 
-SubmitResult PostgresStore::submit(const Upload& upload)
+void PostgresStore::submit(Upload upload, SubmitDone done)
+{
+    {
+        const std::lock_guard lock(uploads_mutex_);
+        if (!stopping_) {
+            uploads_.emplace_back(std::move(upload), std::move(done));
+            uploads_ready_.notify_one();
+            return;
+        }
+    }
+    done(SubmitResult{});  // the store is closing
+}
+
+// Each runner takes the next upload and holds a connection for it; the
+// pool's size bounds how many are in the database at once.
+void PostgresStore::run_uploads()
+{
+    std::unique_lock lock(uploads_mutex_);
+    for (;;) {
+        uploads_ready_.wait(lock, [&] { return stopping_ || !uploads_.empty(); });
+        if (uploads_.empty()) return;
+        auto [upload, done] = std::move(uploads_.front());
+        uploads_.pop_front();
+        lock.unlock();
+        SubmitResult result;  // StorageFailed unless stored
+        try {
+            result = store(upload);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "jetfall-scores: storage failure: %s\n", e.what());
+        }
+        try {
+            done(result);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "jetfall-scores: an upload's answer failed: %s\n", e.what());
+        }
+        lock.lock();
+    }
+}
+
+SubmitResult PostgresStore::store(const Upload& upload)
 {
     const std::string key = email_key(upload.email);
     const std::string cents = std::to_string(upload.cents);

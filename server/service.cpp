@@ -119,10 +119,22 @@ std::string ScoreService::client_address(const HttpRequest& req) const
     return client;
 }
 
+bool ScoreService::hands_off(const HttpRequest& req) const
+{
+    return req.method == "POST" && req.path() == kUpload;
+}
+
+void ScoreService::hand_off(HttpRequest req, HttpReply reply_to)
+{
+    if (hands_off(req)) return upload(req, std::move(reply_to));
+    reply_to(answer(req));
+}
+
 bool ScoreService::waits(const HttpRequest& req) const
 {
     const std::string_view path = req.path();
-    if (path == kUpload || path == kClaim) return req.method == "POST";
+    if (path == kClaim) return req.method == "POST";
+    if (path == kUpload) return false;
     return path != kBoard && path != kRank && web_ != nullptr;
 }
 
@@ -131,7 +143,12 @@ HttpAnswer ScoreService::answer(const HttpRequest& req)
     const std::string_view path = req.path();
     const bool read = req.method == "GET" || req.head();
     if (path == kUpload) {
-        if (req.method == "POST") return upload(req);
+        if (req.method == "POST") {
+            // The server hands uploads off; this waits for the store instead.
+            auto checked = check_upload(req);
+            if (auto* refusal = std::get_if<HttpAnswer>(&checked)) return std::move(*refusal);
+            return stored(store_.submit(std::get<Upload>(checked)));
+        }
         return not_allowed("POST", "Scores are sent with POST");
     }
     if (path == kBoard) {
@@ -151,30 +168,35 @@ HttpAnswer ScoreService::answer(const HttpRequest& req)
     return web_->serve(req);
 }
 
-HttpAnswer ScoreService::upload(const HttpRequest& req)
+std::variant<Upload, HttpAnswer> ScoreService::check_upload(const HttpRequest& req)
 {
     if (!limits_.uploads.allow(client_address(req), clock_->steady())) {
         return reply(429, "Too many uploads, try again later");
     }
     auto fields = fields_of<3>(req.query(), {"player", "score", "email"});
     if (auto* refusal = std::get_if<HttpAnswer>(&fields)) return std::move(*refusal);
-    const auto& [player, score, email] = std::get<0>(fields);
-    const auto nickname = parse_nickname(player);
+    auto& [player, score, email] = std::get<0>(fields);
+    auto nickname = parse_nickname(player);
     if (!nickname) return reply(400, kInvalidPlayer);
     const auto cents = parse_score_cents(score);
     if (!cents) return reply(400, "Invalid score: a number from 0 below 1000000000, at most two decimals");
     if (!valid_email(email)) return reply(400, kInvalidEmail);
 
     const auto wall = clock_->wall().time_since_epoch();
-    const Upload up{nickname->text,
-                    nickname->key,
-                    email,
-                    *cents,
-                    std::chrono::duration_cast<std::chrono::seconds>(wall).count(),
-                    std::chrono::duration<double>(wall).count()};
-    const SubmitResult result = store_.submit(up);
+    return Upload{std::move(nickname->text),
+                  std::move(nickname->key),
+                  std::move(email),
+                  *cents,
+                  std::chrono::duration_cast<std::chrono::seconds>(wall).count(),
+                  std::chrono::duration<double>(wall).count()};
+}
+
+HttpAnswer ScoreService::stored(const SubmitResult& result)
+{
     switch (result.outcome) {
         case Outcome::Accepted:
+            // On the board before the player hears of it, so that the next
+            // read shows it.
             if (result.new_best) {
                 board_.offer(*result.new_best);
                 ranks_.offer(*result.new_best);
@@ -188,6 +210,19 @@ HttpAnswer ScoreService::upload(const HttpRequest& req)
             break;
     }
     return reply(503, "Connection error");
+}
+
+void ScoreService::store_upload(Upload up, HttpReply reply_to)
+{
+    store_.submit(std::move(up),
+                  [this, reply_to = std::move(reply_to)](const SubmitResult& result) { reply_to(stored(result)); });
+}
+
+void ScoreService::upload(const HttpRequest& req, HttpReply reply_to)
+{
+    auto checked = check_upload(req);
+    if (auto* refusal = std::get_if<HttpAnswer>(&checked)) return reply_to(std::move(*refusal));
+    store_upload(std::move(std::get<Upload>(checked)), std::move(reply_to));
 }
 
 HttpAnswer ScoreService::claim(const HttpRequest& req)

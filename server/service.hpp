@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 namespace jetfall::scores {
@@ -45,15 +46,30 @@ public:
                  const std::vector<std::string>& trusted_proxies, WebFolder* web = nullptr,
                  const ServiceClock* clock = nullptr);
 
+    bool hands_off(const HttpRequest& req) const override;
     bool waits(const HttpRequest& req) const override;
     HttpAnswer answer(const HttpRequest& req) override;
+    void hand_off(HttpRequest req, HttpReply reply) override;
+
+    // An upload, on its event loop: the checks that cost little (the
+    // address's allowance, the fields, the nickname's rules), then the store's
+    // writer; `reply` gets "Score saved" only once the score is durable.
+    void upload(const HttpRequest& req, HttpReply reply);
+    // The upload the request makes, or the answer that refuses it.
+    std::variant<Upload, HttpAnswer> check_upload(const HttpRequest& req);
+    // Hands a checked upload to the store; `reply` is called from the
+    // store's thread with the answer once the outcome is durable. Safe from
+    // any thread, so that work between the checks and the store which may
+    // not run on an event loop can end by calling it from its own.
+    void store_upload(Upload up, HttpReply reply);
 
     // Who sent the request: the peer, or, when the peer is one of our trusted
     // proxies, the nearest address it and the proxies before it forwarded.
     std::string client_address(const HttpRequest& req) const;
 
 private:
-    HttpAnswer upload(const HttpRequest& req);
+    // The answer to an upload's outcome; a new best goes on the board first.
+    HttpAnswer stored(const SubmitResult& result);
     HttpAnswer claim(const HttpRequest& req);
     HttpAnswer rank(const HttpRequest& req) const;
     HttpAnswer leaderboard() const;

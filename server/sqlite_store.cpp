@@ -3,10 +3,12 @@
 #include "nickname.hpp"
 #include "score_rules.hpp"
 
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace jetfall::scores {
 namespace {
@@ -77,8 +79,24 @@ void exec_or_throw(sqlite3* db, const char* sql)
     }
 }
 
+// Each statement of a transaction that writes more than one row keeps what
+// it changed in a statement journal, by default in chunks of 64 KiB: one
+// allocated and freed for nearly every statement of an upload, and a free
+// that large makes the allocator give memory back to the system (and every
+// core flush its page tables) each time. Held in memory in 1 KiB chunks
+// instead; ours are a few pages. Only possible before SQLite's first use.
+void configure_sqlite_once()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+        return true;
+    }();
+    (void)configured;
+}
+
 sqlite3* open_db(const std::string& path, std::chrono::milliseconds busy_timeout)
 {
+    configure_sqlite_once();
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -174,11 +192,11 @@ std::vector<BoardEntry> read_entries(sqlite3* db, sqlite3_stmt* stmt)
 
 }  // namespace
 
-struct SqliteStore::Pending {
-    const Upload* upload = nullptr;
+// An upload, or a claim whose caller waits, on its way to the writer.
+struct SqliteStore::Job {
+    Upload upload;
     const Claim* claim = nullptr;
-    SubmitResult result;
-    bool done = false;
+    SubmitDone done;
 };
 
 struct SqliteStore::Owner {
@@ -214,7 +232,10 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         sqlite3_close(writer_);
         throw;
     }
-    thread_ = std::thread([this] { write_loop(); });
+    thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "scores-writer");
+        write_loop();
+    });
 }
 
 SqliteStore::~SqliteStore()
@@ -238,66 +259,105 @@ void SqliteStore::finish_statements()
     find_player_ = find_owner_ = take_token_ = add_score_ = add_player_ = raise_best_ = nullptr;
 }
 
-void SqliteStore::enqueue(Pending& pending)
+void SqliteStore::enqueue(Job job)
 {
-    std::unique_lock lock(queue_mutex_);
-    if (stopping_) return;
-    queue_.push_back(&pending);
-    work_ready_.notify_one();
-    work_done_.wait(lock, [&] { return pending.done; });
+    bool wake = false;
+    bool closing = false;
+    {
+        const std::lock_guard lock(queue_mutex_);
+        closing = stopping_;
+        if (!closing) {
+            queue_.push_back(std::move(job));
+            // Only a writer that sleeps needs waking; a busy one takes the
+            // whole queue when it is done.
+            wake = writer_waits_;
+            writer_waits_ = false;
+        }
+    }
+    if (wake) work_ready_.notify_one();
+    if (closing) job.done(SubmitResult{});
 }
 
-SubmitResult SqliteStore::submit(const Upload& upload)
+void SqliteStore::submit(Upload upload, SubmitDone done)
 {
-    Pending pending;
-    pending.upload = &upload;
-    enqueue(pending);
-    return pending.result;
+    enqueue(Job{std::move(upload), nullptr, std::move(done)});
 }
 
 Outcome SqliteStore::claim(const Claim& claim)
 {
-    Pending pending;
-    pending.claim = &claim;
-    enqueue(pending);
-    return pending.result.outcome;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::optional<Outcome> outcome;
+    enqueue(Job{{}, &claim, [&](const SubmitResult& r) {
+                    const std::lock_guard lock(mutex);
+                    outcome = r.outcome;
+                    cv.notify_one();
+                }});
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return outcome.has_value(); });
+    return *outcome;
 }
 
 void SqliteStore::write_loop()
 {
-    std::unique_lock lock(queue_mutex_);
+    std::vector<Job> batch;
+    std::vector<Job> later;
+    std::vector<SubmitResult> results;
     for (;;) {
-        work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        std::deque<Pending*> batch;
-        while (!queue_.empty() && batch.size() < kMaxBatch) {
-            batch.push_back(queue_.front());
-            queue_.pop_front();
+        {
+            std::unique_lock lock(queue_mutex_);
+            if (later.empty()) {
+                while (queue_.empty() && !stopping_) {
+                    writer_waits_ = true;
+                    work_ready_.wait(lock);
+                }
+                writer_waits_ = false;
+                if (queue_.empty()) return;
+                batch.swap(queue_);
+            } else {
+                // What did not fit last time goes first, before what came since.
+                batch.swap(later);
+                for (Job& j : queue_) batch.push_back(std::move(j));
+                queue_.clear();
+            }
         }
-        lock.unlock();
-        write_batch(batch);
-        lock.lock();
-        for (Pending* p : batch) p->done = true;
-        work_done_.notify_all();
+        if (batch.size() > kMaxBatch) {
+            for (std::size_t i = kMaxBatch; i < batch.size(); ++i) later.push_back(std::move(batch[i]));
+            batch.resize(kMaxBatch);
+        }
+        write_batch(batch, results);
+        // Only now, with the batch durable (or failed as a whole), are the
+        // outcomes told.
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            try {
+                batch[i].done(results[i]);
+            } catch (const std::exception& e) {
+                // Out of memory while answering: that one player is not
+                // answered, and the writer goes on.
+                std::fprintf(stderr, "jetfall-scores: an upload's answer failed: %s\n", e.what());
+            }
+        }
+        batch.clear();
     }
 }
 
-void SqliteStore::write_batch(std::deque<Pending*>& batch)
+void SqliteStore::write_batch(std::vector<Job>& batch, std::vector<SubmitResult>& results)
 {
+    results.assign(batch.size(), SubmitResult{});
     // A refusal inside a failed transaction may rest on an upload that was
     // rolled back with it, so on any failure every upload of the batch fails.
     bool ok = sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
-        for (Pending* p : batch) {
-            ok = p->upload ? apply(*p->upload, p->result) : apply(*p->claim, p->result.outcome);
-            if (!ok) break;
+        for (std::size_t i = 0; i < batch.size() && ok; ++i) {
+            const Job& j = batch[i];
+            ok = j.claim ? apply(*j.claim, results[i].outcome) : apply(j.upload, results[i]);
         }
         ok = ok && sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     if (!ok) {
         std::fprintf(stderr, "jetfall-scores: storage failure: %s\n", sqlite3_errmsg(writer_));
         if (!sqlite3_get_autocommit(writer_)) sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
-        for (Pending* p : batch) p->result = SubmitResult{};
+        results.assign(batch.size(), SubmitResult{});
     }
 }
 

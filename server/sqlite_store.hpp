@@ -1,16 +1,17 @@
-// The score store in one SQLite file: WAL, one writer thread that commits the
-// uploads waiting at that moment together, so each upload is on disk before
-// its answer while thousands a second still fit through one fsync at a time.
+// The score store in one SQLite file: WAL, one writer thread that takes every
+// upload waiting at that moment into one transaction and commits it, and only
+// then tells each its outcome, so each upload is on disk before its answer
+// while thousands a second still fit through one fsync at a time.
 #pragma once
 
 #include "store.hpp"
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,18 +28,19 @@ public:
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    SubmitResult submit(const Upload& upload) override;
+    using ScoreStore::submit;
+    void submit(Upload upload, SubmitDone done) override;
     Outcome claim(const Claim& claim) override;
     std::vector<BoardEntry> top(std::size_t limit) override;
     std::vector<BoardEntry> bests_after(std::int64_t seq) override;
     std::int64_t upload_count() override;
 
 private:
-    struct Pending;
+    struct Job;
     struct Owner;
-    void enqueue(Pending& pending);
+    void enqueue(Job job);
     void write_loop();
-    void write_batch(std::deque<Pending*>& batch);
+    void write_batch(std::vector<Job>& batch, std::vector<SubmitResult>& results);
     bool look_up(const std::string& player, const std::string& key, const std::string& email_key, Owner& owner);
     bool apply(const Upload& upload, SubmitResult& result);
     bool apply(const Claim& claim, Outcome& outcome);
@@ -58,8 +60,8 @@ private:
 
     std::mutex queue_mutex_;
     std::condition_variable work_ready_;
-    std::condition_variable work_done_;
-    std::deque<Pending*> queue_;
+    std::vector<Job> queue_;
+    bool writer_waits_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -2,7 +2,10 @@
 // address and best score. SQLite and PostgreSQL keep it behind one interface.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -62,6 +65,10 @@ struct SubmitResult {
     std::optional<BoardEntry> new_best;
 };
 
+// Told an upload's outcome once it is durable (or has failed), on a thread
+// of the store's: it should hand the outcome on and return, not wait.
+using SubmitDone = std::function<void(const SubmitResult&)>;
+
 // Raised when a store cannot be opened or read; writes report StorageFailed instead.
 class StorageError : public std::runtime_error {
 public:
@@ -74,8 +81,11 @@ public:
     // Stores the upload unless its nickname, or a look-alike of it under the
     // same key, belongs to another address (a nickname stored exactly keeps
     // its owner), or the player's allowance is spent. Safe to call from many
-    // threads; returns only once the outcome is durable.
-    virtual SubmitResult submit(const Upload& upload) = 0;
+    // threads, and returns at once: `done` is called exactly once, with the
+    // outcome, only after it is durable.
+    virtual void submit(Upload upload, SubmitDone done) = 0;
+    // The same, waiting for the outcome.
+    SubmitResult submit(const Upload& upload);
     // Makes the nickname the address's own, with no score, under the same
     // rule of ownership; Accepted when it is free or already that address's.
     virtual Outcome claim(const Claim& claim) = 0;
@@ -93,5 +103,20 @@ public:
 // nicknames claimed before their first score (best_cents kNoScore).
 inline constexpr int kSchemaVersion = 2;
 inline constexpr std::int64_t kNoScore = -1;
+
+inline SubmitResult ScoreStore::submit(const Upload& upload)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::optional<SubmitResult> outcome;
+    submit(upload, [&](const SubmitResult& r) {
+        const std::lock_guard lock(mutex);
+        outcome = r;
+        cv.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return outcome.has_value(); });
+    return *outcome;
+}
 
 }  // namespace jetfall::scores

@@ -5,8 +5,9 @@
 # memory they hold and give back, HTTPS memory and HTTP read latency at 1,024
 # connections, 64 first requests of a 50 MB file at once, and files and the
 # leaderboard beside a locked database, and the CPU and context switches an
-# upload costs. Every server given is tried in the
-# same run, round after round, and each figure is the median of the rounds.
+# upload costs beside SQLite alone on the same disk. Every server given is
+# tried in the same run, round after round, and each figure is the median of
+# the rounds.
 # usage: bench/server/siege.sh LOAD_GENERATOR JETFALL_SCORES [JETFALL_SCORES...]
 #   ROUNDS (5), SERVER_CPUS (0,1), LOAD_CPUS (2,3),
 #   TRIALS ("house tls https reads web locked uploads")
@@ -254,14 +255,13 @@ db.execute("ROLLBACK")' "$work/scores.db" &
         ;;
     uploads)
         echo "== 30,000 uploads of new players, 64 connections: per second, p99, CPU and context switches per upload"
-        n=0
-        for bin in "$@"; do
-            n=$((n + 1))
-            : >"$work/r.rate"
-            : >"$work/r.p99"
-            : >"$work/r.cpu"
-            : >"$work/r.switches"
-            for _ in $(seq "$rounds"); do
+        echo "   (the servers in turn within each round; beside them SQLite alone, one row a transaction, same disk)"
+        raw="$(dirname "$load")/jetfall-scores-raw-sqlite"
+        : >"$work/r.raw"
+        for _ in $(seq "$rounds"); do
+            n=0
+            for bin in "$@"; do
+                n=$((n + 1))
                 start_server "$bin"
                 ticks0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
                 switches0=$(cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}')
@@ -269,16 +269,25 @@ db.execute("ROLLBACK")' "$work/scores.db" &
                 ticks1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
                 switches1=$(cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}')
                 stop_server
-                json "$work/uploads" per_second >>"$work/r.rate"
-                python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["p99_us"] / 1000)' "$work/uploads" >>"$work/r.p99"
+                json "$work/uploads" per_second >>"$work/r.rate.$n"
+                python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["p99_us"] / 1000)' "$work/uploads" >>"$work/r.p99.$n"
                 hz=$(getconf CLK_TCK)
-                awk "BEGIN {printf \"%.0f\\n\", ($ticks1 - $ticks0) * 1000000 / $hz / 30000}" >>"$work/r.cpu"
-                awk "BEGIN {printf \"%.2f\\n\", ($switches1 - $switches0) / 30000}" >>"$work/r.switches"
+                awk "BEGIN {printf \"%.0f\\n\", ($ticks1 - $ticks0) * 1000000 / $hz / 30000}" >>"$work/r.cpu.$n"
+                awk "BEGIN {printf \"%.2f\\n\", ($switches1 - $switches0) / 30000}" >>"$work/r.switches.$n"
             done
-            printf '  server %d: %7s uploads/s   p99 %6s ms   %4s us CPU   %5s context switches per upload\n' "$n" \
-                "$(median <"$work/r.rate")" "$(median <"$work/r.p99")" "$(median <"$work/r.cpu")" \
-                "$(median <"$work/r.switches")"
+            if [ -x "$raw" ]; then
+                rm -f "$work"/raw.db*
+                taskset -c "$server_cpus" "$raw" "$work/raw.db" 30000 >"$work/raw" && json "$work/raw" per_second >>"$work/r.raw"
+            fi
         done
+        n=0
+        for bin in "$@"; do
+            n=$((n + 1))
+            printf '  server %d: %7s uploads/s   p99 %6s ms   %4s us CPU   %5s context switches per upload   (rounds: %s)\n' "$n" \
+                "$(median <"$work/r.rate.$n")" "$(median <"$work/r.p99.$n")" "$(median <"$work/r.cpu.$n")" \
+                "$(median <"$work/r.switches.$n")" "$(tr '\n' ' ' <"$work/r.rate.$n")"
+        done
+        if [ -s "$work/r.raw" ]; then printf '  SQLite alone: %7s rows/s   (rounds: %s)\n' "$(median <"$work/r.raw")" "$(tr '\n' ' ' <"$work/r.raw")"; fi
         ;;
     esac
 done

@@ -310,6 +310,57 @@ TEST_F(ScoreServerTest, EightClientsUploadingAtOnceLoseNothing)
     check(client().board());
 }
 
+// Killed outright in the middle of a stream of uploads from many clients at
+// once: every upload answered 200 is in the file, with its score, afterwards.
+TEST_F(ScoreServerTest, EveryAnsweredUploadSurvivesAKillUnderLoad)
+{
+    constexpr int kClients = 8;
+    start();
+    std::atomic<bool> stopped{false};
+    std::vector<std::vector<int>> answered(kClients);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kClients; ++t) {
+        threads.emplace_back([&, t] {
+            HttpClient c(server_->base_url());
+            for (int i = 0; !stopped; ++i) {
+                const std::string n = std::to_string(i);
+                const Reply r = c.upload("k" + std::to_string(t) + "-" + n, n, "k" + std::to_string(t) + "@x");
+                if (r.status == 200) answered[t].push_back(i);
+                if (r.status != 200) break;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    server_->stop(SIGKILL);
+    stopped = true;
+    for (std::thread& t : threads) t.join();
+    server_.reset();
+    client_.reset();
+
+    std::map<std::string, std::int64_t> kept;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir_ / "scores.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT player, cents FROM scores", -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        kept[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int64(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    std::size_t total = 0;
+    for (int t = 0; t < kClients; ++t) {
+        for (const int i : answered[t]) {
+            const std::string player = "k" + std::to_string(t) + "-" + std::to_string(i);
+            const auto it = kept.find(player);
+            ASSERT_NE(it, kept.end()) << player << " was answered 200 but is not stored";
+            EXPECT_EQ(it->second, i * 100) << player;
+        }
+        total += answered[t].size();
+    }
+    EXPECT_GT(total, 100U) << "uploads were answered before the kill";
+    EXPECT_LE(total, kept.size());
+}
+
 TEST_F(ScoreServerTest, UploadsPerAddressAreLimited)
 {
     start({"--upload-rate", "1", "--upload-burst", "3"});
