@@ -309,7 +309,7 @@ public:
           peer_(std::move(peer)),
           per_address_(per_address),
           stream_(std::forward<StreamArgs>(args)...),
-          buffer_(limits_.max_header + limits_.max_body + kFirstRead)
+          buffer_(limits_.max_header + std::max(limits_.max_body, limits_.max_large_body) + kFirstRead)
     {
     }
 
@@ -375,7 +375,8 @@ private:
         parser_.emplace();
         line_read_ = false;
         parser_->header_limit(static_cast<std::uint32_t>(limits_.max_header));
-        parser_->body_limit(limits_.max_body);
+        // The largest any request may have until its header tells which it is.
+        parser_->body_limit(std::max(limits_.max_body, limits_.max_large_body));
         lowest().expires_after(shared_.deadline(limits_.header_timeout));
         parse_header();
     }
@@ -428,6 +429,14 @@ private:
     void on_header()
     {
         const auto& req = parser_->get();
+        const std::size_t body_limit =
+            shared_.handler.takes_large_body(to_std(req.method_string()), to_std(req.target()))
+                ? limits_.max_large_body
+                : limits_.max_body;
+        if (const auto length = parser_->content_length(); length && *length > body_limit) {
+            return refuse(413, "Request too large");
+        }
+        parser_->body_limit(body_limit);
         const auto expect = req.find(http::field::expect);
         if (parser_->is_done() || expect == req.end() || !iequals(to_std(expect->value()), "100-continue")) {
             return read_body();
@@ -548,6 +557,7 @@ private:
         r.accept_encoding = to_std(req[http::field::accept_encoding]);
         r.if_none_match = to_std(req[http::field::if_none_match]);
         r.if_modified_since = to_std(req[http::field::if_modified_since]);
+        r.body = std::move(parser_->get().body());
         keep_alive_ = req.keep_alive() && served_ < limits_.keep_alive_requests;
         parser_.reset();
 

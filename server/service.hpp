@@ -1,7 +1,9 @@
-// The score server's requests: the upload "sendscore.php", the leaderboard
-// "getscore.php", a nickname claimed at registration "claim.php", a player's
-// own place "rank.php", and, when it is given one, the game's web folder
-// beside them on the same origin.
+// The score server's requests: the upload "sendscore.php" (with the run's
+// record as its body, played again before the score counts as verified), the
+// leaderboard "getscore.php", a nickname claimed at registration "claim.php", a
+// player's own place "rank.php", the record of a verified run on the board
+// "replay.php", and, when it is given one, the game's web folder beside them on
+// the same origin.
 #pragma once
 
 #include "http_server.hpp"
@@ -20,6 +22,15 @@
 namespace jetfall::scores {
 
 class WebFolder;
+class Verifier;
+
+// How the service treats the runs' records: who plays them again (none: an upload's
+// record is ignored and its score stored unverified), and which bests the board lists.
+struct Verification;
+struct RecordPolicy {
+    Verifier* verifier = nullptr;
+    Board board = Board::All;
+};
 
 // The canonical text of an IPv4 or IPv6 address (an IPv4 address mapped into
 // IPv6 reads as IPv4), or nullopt when the text is no address.
@@ -43,10 +54,11 @@ class ScoreService final : public RequestHandler {
 public:
     ScoreService(ScoreStore& store, Leaderboard& board, RankIndex& ranks, AddressLimits limits,
                  const std::vector<std::string>& trusted_proxies, WebFolder* web = nullptr,
-                 const ServiceClock* clock = nullptr);
+                 const ServiceClock* clock = nullptr, RecordPolicy records = {});
 
     bool waits(const HttpRequest& req) const override;
     HttpAnswer answer(const HttpRequest& req) override;
+    bool takes_large_body(std::string_view method, std::string_view target) const override;
 
     // Who sent the request: the peer, or, when the peer is one of our trusted
     // proxies, the nearest address it and the proxies before it forwarded.
@@ -57,6 +69,9 @@ private:
     HttpAnswer claim(const HttpRequest& req);
     HttpAnswer rank(const HttpRequest& req) const;
     HttpAnswer leaderboard() const;
+    HttpAnswer replay(const HttpRequest& req) const;
+    // The verdict on an upload's record, the seam where a verifier sits before the store.
+    Verification verify(const HttpRequest& req, std::int64_t cents);
 
     ScoreStore& store_;
     Leaderboard& board_;
@@ -65,6 +80,7 @@ private:
     const ServiceClock* clock_;
     std::unordered_set<std::string> trusted_proxies_;
     WebFolder* web_;
+    RecordPolicy records_;
 };
 
 }  // namespace jetfall::scores

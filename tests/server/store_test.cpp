@@ -63,7 +63,7 @@ protected:
     static Upload up(const std::string& player, std::int64_t cents, const std::string& email = "")
     {
         return {player, nickname_key(player), email.empty() ? player + "@example.org" : email,
-                cents,  1'700'000'000,        1'700'000'000.0};
+                cents,  1'700'000'000,        1'700'000'000.0, {}};
     }
 
     static std::vector<std::pair<std::string, std::int64_t>> ranking(ScoreStore& store, std::size_t n = 1000)
@@ -137,7 +137,7 @@ TEST_P(StoreTest, ReopenedStoreKeepsEveryScoreAndBuildsItsSchemaOnce)
     auto again = open();
     EXPECT_EQ(again->top(100), before);
     EXPECT_EQ(again->upload_count(), 30);
-    EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "2:2");
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "3:3");
 }
 
 TEST_P(StoreTest, RefusesADatabaseOfANewerServer)
@@ -258,7 +258,7 @@ TEST_P(StoreTest, NicknamesStoredBeforeOwnershipKeysKeepTheirOwners)
     sql.replace(sql.find("ID PRIMARY"), 2, GetParam() == Kind::Sqlite ? "INTEGER" : "bigserial");
     scalar(sql);
     auto store = open();
-    EXPECT_EQ(scalar("SELECT max(version) FROM schema_version"), "2");
+    EXPECT_EQ(scalar("SELECT max(version) FROM schema_version"), std::to_string(kSchemaVersion));
     EXPECT_EQ(scalar("SELECT count(*) FROM players WHERE name_key = 'alice'"), "2");
     EXPECT_EQ(scalar("SELECT name_key FROM players WHERE name = '\"Q\\Z\"'"), nickname_key("\"Q\\Z\""));
     EXPECT_EQ(store->submit(up("alice", 600, "alice@x")).outcome, Outcome::Accepted);
