@@ -62,6 +62,8 @@ struct Upload {
 struct VerifiedRun {
     std::int64_t cents = 0;
     std::string record;
+
+    bool operator==(const VerifiedRun&) const = default;
 };
 
 // A nickname claimed for an address before it has any score.
