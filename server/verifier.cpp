@@ -4,6 +4,7 @@
 
 #include "core/game_entity.hpp"
 #include "core/outlined_text.hpp"
+#include "core/profile.hpp"
 #include "platform/looks.hpp"
 #include "tournament/record.hpp"
 #include "tournament/replay.hpp"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -52,6 +54,24 @@ const std::set<std::string, std::less<>>& profile_numbers()
     return names;
 }
 
+// The range of a profile number that the game's saves hold it to, where there is one:
+// a record that starts the run outside it comes from no profile the game could hold.
+const core::Range* saved_range(std::string_view name)
+{
+    static const std::map<std::string, core::Range, std::less<>> ranges = [] {
+        std::map<std::string, core::Range, std::less<>> out;
+        for (int n = 1; n <= 16; ++n) out.emplace("stepen" + std::to_string(n), core::kRatingRange);
+        for (const char* count : {"kolvokriptonit", "bonus1", "bonus2", "bonus3"}) out.emplace(count, core::kCountRange);
+        for (const char* flag : {"registr", "muz", "zvuk", "obuchenie", "dostup1"}) out.emplace(flag, core::kFlagRange);
+        out.emplace("colorvsp", core::kColourRange);
+        out.emplace("popitka", core::kAttemptRange);
+        out.emplace("popitka1", core::kAllowanceRange);
+        return out;
+    }();
+    const auto it = ranges.find(name);
+    return it == ranges.end() ? nullptr : &it->second;
+}
+
 Verification refused(std::string reason, std::uint32_t frames = 0)
 {
     Verification v;
@@ -86,6 +106,8 @@ Verification verify_run(std::string_view bytes, std::int64_t claimed_cents, cons
     for (const auto& [name, value] : record->globals) {
         if (!std::isfinite(value)) return refused("a profile number that is not one: " + name);
         if (!is_profile_number(name)) return refused("no profile number " + name);
+        const core::Range* range = saved_range(name);
+        if (range && !range->holds(value)) return refused("a profile number out of its range: " + name);
     }
 
     tournament::Replay replay(*record, looks, scratch);
@@ -117,7 +139,8 @@ Verifier::Verifier(const VerifierSettings& settings) : settings_(settings)
     auto looks = rt::LookTable::load(settings_.looks, &error);
     if (!looks) throw std::runtime_error("cannot read the game's looks: " + error);
     looks_ = std::make_unique<rt::LookTable>(std::move(*looks));
-    profile_numbers();  // made once, before the threads share it
+    profile_numbers();  // made once, before the threads share them
+    saved_range("");
 
     std::filesystem::path root = settings_.scratch;
     if (root.empty()) {

@@ -8,7 +8,9 @@
 #include "raw_http.hpp"
 #include "server_process.hpp"
 #include "temp_dir.hpp"
+#include "verifier.hpp"
 
+#include "platform/looks.hpp"
 #include "tournament/record.hpp"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,10 @@ TEST_P(VerifiedRunTest, ARunIsVerifiedOnlyAtTheScoreItEndsWith)
     otherVersion.simulation = tournament::kSimulationVersion + 1;
     RunRecord strangeNumber = run;
     strangeNumber.globals.emplace_back("nosuchnumber", 1);
+    RunRecord boughtBonuses = run;
+    boughtBonuses.globals.emplace_back("bonus1", 2.5);
+    RunRecord noAttempts = run;
+    noAttempts.globals.emplace_back("popitka", 0);
     struct Case {
         const char* what;
         std::string score;
@@ -136,6 +142,8 @@ TEST_P(VerifiedRunTest, ARunIsVerifiedOnlyAtTheScoreItEndsWith)
         {"another screen", kRunScore, tournament::encodeRecord(otherScreen)},
         {"another simulation", kRunScore, tournament::encodeRecord(otherVersion)},
         {"a number the profile does not have", kRunScore, tournament::encodeRecord(strangeNumber)},
+        {"a count no profile holds", kRunScore, tournament::encodeRecord(boughtBonuses)},
+        {"no attempt left", kRunScore, tournament::encodeRecord(noAttempts)},
         {"garbage", kRunScore, "garbage, not a record"},
         {"the raw record cut in half", kRunScore, raw_.substr(0, raw_.size() / 2)},
         {"a byte past the end", kRunScore, raw_ + '\0'},
@@ -283,6 +291,23 @@ TEST_P(VerifiedRunTest, AFullQueueIsAConnectionErrorTheGameTriesAgain)
     EXPECT_GE(std::count(statuses.begin(), statuses.end(), 400), 1);
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 503) + std::count(statuses.begin(), statuses.end(), 400),
               kUploads);
+}
+
+// Every recorded tournament run starts from a profile the check takes, whatever its end.
+TEST(VerifierSetup, TheRecordedRunsStartFromProfilesTheCheckTakes)
+{
+    std::string error;
+    const auto looks = rt::LookTable::load(std::filesystem::path(JETFALL_ASSETS_DIR) / "looks.toml", &error);
+    ASSERT_TRUE(looks) << error;
+    TempDir dir;
+    for (const auto& e : std::filesystem::directory_iterator(JETFALL_RECORDS_DIR)) {
+        if (!e.path().filename().string().starts_with("tournament-")) continue;
+        const std::string raw = slurp(e.path().c_str());
+        const Verification v = verify_run(raw, 0, *looks, dir.path(), 0, std::chrono::seconds(60));
+        EXPECT_TRUE(v.verdict == Verdict::Refused && v.frames == decoded(raw).frames) << e.path() << ": " << v.reason;
+    }
+    const std::string raw = slurp(kRunFile);
+    EXPECT_EQ(verify_run(raw, 686111, *looks, dir.path(), 0, std::chrono::seconds(60)).verdict, Verdict::Confirmed);
 }
 
 TEST(VerifierSetup, TheServerNeedsTheLooksAndLeavesNoScratchBehind)
