@@ -267,6 +267,9 @@ TEST_F(HostileClientTest, PlayersAreServedWhileTenThousandConnectionsIdle)
 TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit)
 {
     start();
+    // The program's own pages (the game's simulation, for the replays, among them) are
+    // there before any body: what the bodies may add is counted beyond them.
+    const long at_start = memory_kib(server_->pid());
     constexpr std::size_t kTotal = 64u << 20;
     constexpr int kAtOnce = 4;
     const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
@@ -301,7 +304,7 @@ TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit)
     ASSERT_TRUE(declared);
     EXPECT_EQ(declared->status, 413) << "a declared length past the limit is refused before any of it is read";
 
-    EXPECT_LT(memory_kib(server_->pid(), "VmHWM:"), 100 * 1024);
+    EXPECT_LT(memory_kib(server_->pid(), "VmHWM:") - at_start, 100 * 1024);
     EXPECT_EQ(stored_uploads(), 0);
 }
 
