@@ -275,6 +275,8 @@ struct Shared {
     std::atomic<bool> stopping{false};
     // Requests read and not yet answered, which a stop waits for.
     std::atomic<long> in_flight{0};
+    // Large bodies being read now (HttpLimits::max_large_bodies).
+    std::atomic<std::size_t> large_bodies{0};
     std::atomic<long> accepted{0};
     std::atomic<long> evicted{0};
     std::atomic<long> refused_full{0};
@@ -317,6 +319,7 @@ public:
     {
         registry_.leave(*this);
         done_working();
+        release_large_body();
         shared_.admission.release(peer_, per_address_);
     }
 
@@ -433,8 +436,16 @@ private:
             shared_.handler.takes_large_body(to_std(req.method_string()), to_std(req.target()))
                 ? limits_.max_large_body
                 : limits_.max_body;
-        if (const auto length = parser_->content_length(); length && *length > body_limit) {
-            return refuse(413, "Request too large");
+        const auto length = parser_->content_length();
+        if (length && *length > body_limit) return refuse(413, "Request too large");
+        // A body that may be longer than the usual ones takes one of the places for
+        // them, or the request is answered as the database's own overload would be.
+        if (body_limit > limits_.max_body && !parser_->is_done() && (!length || *length > limits_.max_body)) {
+            if (shared_.large_bodies.fetch_add(1) >= limits_.max_large_bodies) {
+                --shared_.large_bodies;
+                return refuse(503, "Connection error");
+            }
+            large_body_ = true;
         }
         parser_->body_limit(body_limit);
         const auto expect = req.find(http::field::expect);
@@ -505,6 +516,12 @@ private:
     {
         if (working_) --shared_.in_flight;
         working_ = false;
+    }
+
+    void release_large_body()
+    {
+        if (large_body_) --shared_.large_bodies;
+        large_body_ = false;
     }
 
     void on_request()
@@ -583,6 +600,7 @@ private:
 
     void refuse(int status, const char* text)
     {
+        release_large_body();
         registry_.enter(*this, Phase::Busy);
         keep_alive_ = false;
         respond(HttpAnswer::text(status, text), true);
@@ -591,6 +609,8 @@ private:
     void respond(HttpAnswer a, bool close)
     {
         working();
+        // The body was read, waited on a worker and is answered: its place is free.
+        release_large_body();
         close = close || shared_.stopping;
         const bool no_body = a.status == 304 || a.status < 200;
         head_.clear();
@@ -691,6 +711,7 @@ private:
     std::size_t served_ = 0;
     bool keep_alive_ = false;
     bool head_request_ = false;
+    bool large_body_ = false;  // holds one of the places for large bodies, until answered
     bool http10_ = false;
     bool working_ = false;
     bool close_after_ = false;

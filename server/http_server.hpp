@@ -34,6 +34,9 @@ struct HttpLimits {
     std::size_t max_body = 1024;  // Content-Length and chunked bodies alike
     // The body of a request the handler takes_large_body() of (a run's record).
     std::size_t max_large_body = 1 << 20;
+    // Such bodies longer than max_body being read at once, in all: what they may hold
+    // in memory is bounded by this many times max_large_body. Beyond, 503.
+    std::size_t max_large_bodies = 64;
     std::size_t keep_alive_requests = 1000;
 };
 

@@ -123,6 +123,10 @@ a tournament run of this build's simulation that ends lost at the score claimed)
                           at most an hour of play.
   --record-limit BYTES    the body of an upload, a run's record (default 1048576, at
                           most 16777216); 413 beyond. Other requests keep --max-body.
+  --max-record-uploads N  uploads whose record (a body longer than --max-body) is
+                          being read or waits for its answer, at once (default 64);
+                          beyond, 503 "Connection error". Their memory is bounded by
+                          this many times --record-limit.
   --scratch DIR           where each replay thread makes its folder for the run's
                           saves, removed at exit (default $TMPDIR, or /tmp).
 
@@ -191,6 +195,7 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
         {"--max-header-fields", {&o.limits.max_header_fields, 1, 10000}},
         {"--max-body", {&o.limits.max_body, 0, 1 << 20}},
         {"--record-limit", {&o.limits.max_large_body, 1024, 16 << 20}},
+        {"--max-record-uploads", {&o.limits.max_large_bodies, 1, 100000}},
         {"--verify-threads", {&o.verify_threads, 1, 256}},
         {"--verify-queue", {&o.verify_queue, 1, 100000}},
     };

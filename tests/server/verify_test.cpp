@@ -293,6 +293,41 @@ TEST_P(VerifiedRunTest, AFullQueueIsAConnectionErrorTheGameTriesAgain)
               kUploads);
 }
 
+// Records being read or waiting for their answer take places of their own, a bound on
+// the memory they hold; an upload with no record, or a short body, takes none.
+TEST(VerifierSetup, RecordsInFlightAreBoundedAndTheirPlacesFreedOnceAnswered)
+{
+    TempDir dir;
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", dir / "s.db", "--upload-rate", "0", "--player-rate",
+                          "0", "--max-record-uploads", "1"});
+    const auto upload = [](const std::string& player, std::size_t length) {
+        return "POST /sendscore.php?player=" + player + "&score=1&email=a HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+               std::to_string(length) + "\r\n\r\n";
+    };
+    RawConnection slow(server.port());
+    ASSERT_TRUE(slow.send(upload("slow", 5000) + std::string(100, 'x')));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const auto busy = raw_exchange(server.port(), upload("second", 5000) + std::string(5000, 'x'));
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_EQ(busy->body, "Connection error");
+    const auto plain = raw_exchange(server.port(), upload("plain", 0));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200) << "an upload with no record takes no place";
+    const auto shortBody = raw_exchange(server.port(), upload("short", 500) + std::string(500, 'x'));
+    ASSERT_TRUE(shortBody);
+    EXPECT_EQ(shortBody->status, 400) << "a body no longer than the usual ones takes no place";
+
+    ASSERT_TRUE(slow.send(std::string(4900, 'x')));
+    const auto answered = slow.read_response();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 400);
+    const auto after = raw_exchange(server.port(), upload("after", 5000) + std::string(5000, 'x'));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 400) << "the place is free again";
+}
+
 // Every recorded tournament run starts from a profile the check takes, whatever its end.
 TEST(VerifierSetup, TheRecordedRunsStartFromProfilesTheCheckTakes)
 {
