@@ -278,6 +278,8 @@ struct Shared {
     // Replies of handed-off requests still held anywhere (HandedOff): the
     // loops outlive them.
     std::atomic<long> handed_off{0};
+    // Large bodies being read now (HttpLimits::max_large_bodies).
+    std::atomic<std::size_t> large_bodies{0};
     std::atomic<long> accepted{0};
     std::atomic<long> evicted{0};
     std::atomic<long> refused_full{0};
@@ -330,7 +332,7 @@ public:
           peer_(std::move(peer)),
           per_address_(per_address),
           stream_(std::forward<StreamArgs>(args)...),
-          buffer_(limits_.max_header + limits_.max_body + kFirstRead)
+          buffer_(limits_.max_header + std::max(limits_.max_body, limits_.max_large_body) + kFirstRead)
     {
     }
 
@@ -338,6 +340,7 @@ public:
     {
         registry_.leave(*this);
         done_working();
+        release_large_body();
         shared_.admission.release(peer_, per_address_);
     }
 
@@ -396,7 +399,8 @@ private:
         parser_.emplace();
         line_read_ = false;
         parser_->header_limit(static_cast<std::uint32_t>(limits_.max_header));
-        parser_->body_limit(limits_.max_body);
+        // The largest any request may have until its header tells which it is.
+        parser_->body_limit(std::max(limits_.max_body, limits_.max_large_body));
         lowest().expires_after(shared_.deadline(limits_.header_timeout));
         parse_header();
     }
@@ -449,6 +453,22 @@ private:
     void on_header()
     {
         const auto& req = parser_->get();
+        const std::size_t body_limit =
+            shared_.handler.takes_large_body(to_std(req.method_string()), to_std(req.target()))
+                ? limits_.max_large_body
+                : limits_.max_body;
+        const auto length = parser_->content_length();
+        if (length && *length > body_limit) return refuse(413, "Request too large");
+        // A body that may be longer than the usual ones takes one of the places for
+        // them, or the request is answered as the database's own overload would be.
+        if (body_limit > limits_.max_body && !parser_->is_done() && (!length || *length > limits_.max_body)) {
+            if (shared_.large_bodies.fetch_add(1) >= limits_.max_large_bodies) {
+                --shared_.large_bodies;
+                return refuse(503, "Connection error");
+            }
+            large_body_ = true;
+        }
+        parser_->body_limit(body_limit);
         const auto expect = req.find(http::field::expect);
         if (parser_->is_done() || expect == req.end() || !iequals(to_std(expect->value()), "100-continue")) {
             return read_body();
@@ -519,6 +539,12 @@ private:
         working_ = false;
     }
 
+    void release_large_body()
+    {
+        if (large_body_) --shared_.large_bodies;
+        large_body_ = false;
+    }
+
     void on_request()
     {
         registry_.enter(*this, Phase::Busy);
@@ -569,6 +595,7 @@ private:
         r.accept_encoding = to_std(req[http::field::accept_encoding]);
         r.if_none_match = to_std(req[http::field::if_none_match]);
         r.if_modified_since = to_std(req[http::field::if_modified_since]);
+        r.body = std::move(parser_->get().body());
         keep_alive_ = req.keep_alive() && served_ < limits_.keep_alive_requests;
         parser_.reset();
 
@@ -625,6 +652,7 @@ private:
 
     void refuse(int status, const char* text)
     {
+        release_large_body();
         registry_.enter(*this, Phase::Busy);
         keep_alive_ = false;
         respond(HttpAnswer::text(status, text), true);
@@ -633,6 +661,8 @@ private:
     void respond(HttpAnswer a, bool close)
     {
         working();
+        // The body was read, waited on a worker and is answered: its place is free.
+        release_large_body();
         close = close || shared_.stopping;
         const bool no_body = a.status == 304 || a.status < 200;
         head_.clear();
@@ -733,6 +763,7 @@ private:
     std::size_t served_ = 0;
     bool keep_alive_ = false;
     bool head_request_ = false;
+    bool large_body_ = false;  // holds one of the places for large bodies, until answered
     bool http10_ = false;
     bool working_ = false;
     bool awaiting_ = false;  // a handed-off request's answer is still to come

@@ -35,6 +35,11 @@ struct HttpLimits {
     std::size_t max_header = 8192;  // request line and header fields together
     std::size_t max_header_fields = 64;
     std::size_t max_body = 1024;  // Content-Length and chunked bodies alike
+    // The body of a request the handler takes_large_body() of (a run's record).
+    std::size_t max_large_body = 1 << 20;
+    // Such bodies longer than max_body being read at once, in all: what they may hold
+    // in memory is bounded by this many times max_large_body. Beyond, 503.
+    std::size_t max_large_bodies = 64;
     std::size_t keep_alive_requests = 1000;
 };
 
@@ -47,6 +52,7 @@ struct HttpRequest {
     std::string accept_encoding;
     std::string if_none_match;
     std::string if_modified_since;
+    std::string body;
 
     std::string_view path() const { return std::string_view(target).substr(0, target.find('?')); }
     std::string_view query() const
@@ -89,6 +95,9 @@ public:
     // and passes the request (it is the handler's to keep) and `reply` on to
     // whatever answers later, or calls `reply` at once.
     virtual void hand_off(HttpRequest req, HttpReply reply) { reply(answer(req)); }
+    // True when the request may carry a body up to HttpLimits::max_large_body
+    // rather than max_body; asked once its header is read.
+    virtual bool takes_large_body(std::string_view method, std::string_view target) const { return false; }
 };
 
 struct TlsFiles {

@@ -13,7 +13,7 @@ void Leaderboard::place(const BoardEntry& entry)
     const auto same =
         std::find_if(entries_.begin(), entries_.end(), [&](const BoardEntry& e) { return e.name == entry.name; });
     if (same != entries_.end()) {
-        if (!ranks_before(entry, *same)) return;
+        if (!supersedes(entry, *same)) return;
         entries_.erase(same);
     }
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), entry, ranks_before);
@@ -35,7 +35,7 @@ void Leaderboard::merge(const std::vector<BoardEntry>& entries)
     std::vector<BoardEntry> all = entries_;
     all.insert(all.end(), entries.begin(), entries.end());
     std::sort(all.begin(), all.end(), [](const BoardEntry& a, const BoardEntry& b) {
-        return a.name != b.name ? a.name < b.name : ranks_before(a, b);
+        return a.name != b.name ? a.name < b.name : supersedes(a, b);
     });
     all.erase(
         std::unique(all.begin(), all.end(), [](const BoardEntry& a, const BoardEntry& b) { return a.name == b.name; }),
@@ -60,6 +60,8 @@ std::shared_ptr<const std::string> Leaderboard::text() const
             out += format_cents(e.cents);
             out += '|';
             out += format_date(e.at);
+            // The game draws a tick beside a line whose date ends with one.
+            if (e.verified) out += " \u2713";
             out += '|';
         }
         text_ = std::make_shared<const std::string>(std::move(out));

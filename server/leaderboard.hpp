@@ -26,7 +26,8 @@ public:
     // better of the two lines for a player is always the current one.
     void merge(const std::vector<BoardEntry>& entries);
 
-    // "name|points|date|..." best first; an empty text while nobody has played.
+    // "name|points|date|..." best first, the date of a verified score followed by
+    // " ✓"; an empty text while nobody has played.
     std::shared_ptr<const std::string> text() const;
     std::vector<BoardEntry> entries() const;
     // The player's place when the board holds them.

@@ -7,6 +7,7 @@
 #include "rate_limiter.hpp"
 #include "service.hpp"
 #include "sqlite_store.hpp"
+#include "verifier.hpp"
 #include "web_folder.hpp"
 
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,16 +40,16 @@ constexpr std::size_t kRereadReloads = 10;
 // other servers write to as well.
 class Reloader {
 public:
-    Reloader(ScoreStore& store, Leaderboard& board, RankIndex& ranks, std::size_t top, std::int64_t seen)
-        : thread_([this, &store, &board, &ranks, top, seen] {
+    Reloader(ScoreStore& store, Leaderboard& board, RankIndex& ranks, std::size_t top, std::int64_t seen, Board which)
+        : thread_([this, &store, &board, &ranks, top, seen, which] {
               std::deque<std::int64_t> marks(kRereadReloads, seen);
               std::unique_lock lock(mutex_);
               while (!cv_.wait_for(lock, kReloadInterval, [this] { return stop_; })) {
                   lock.unlock();
                   try {
-                      board.merge(store.top(top));
+                      board.merge(store.top(top, which));
                       std::int64_t newest = marks.back();
-                      const std::vector<BoardEntry> bests = store.bests_after(marks.front());
+                      const std::vector<BoardEntry> bests = store.bests_after(marks.front(), which);
                       for (const BoardEntry& e : bests) newest = std::max(newest, e.seq);
                       ranks.offer(bests);
                       marks.pop_front();
@@ -77,6 +79,31 @@ private:
     std::thread thread_;
 };
 
+// The folder of the game's looks.toml: --assets, else the package's copy beside the
+// program, else the source tree's for a program in its build tree.
+std::optional<std::filesystem::path> find_assets(const Options& o, std::string& tried)
+{
+    std::vector<std::filesystem::path> places;
+    if (!o.assets.empty()) {
+        places.emplace_back(o.assets);
+    } else {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        if (!ec) {
+            places.push_back((exe / JETFALL_SCORES_DATA_FROM_BIN).lexically_normal());
+            const auto build = std::filesystem::weakly_canonical(JETFALL_BUILD_DIR, ec);
+            const auto [b, e] = std::mismatch(build.begin(), build.end(), exe.begin(), exe.end());
+            if (!ec && !build.empty() && b == build.end()) places.emplace_back(JETFALL_ASSETS_DIR);
+        }
+    }
+    for (const auto& folder : places) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(folder / "looks.toml", ec)) return folder;
+        tried += " " + (folder / "looks.toml").string();
+    }
+    return std::nullopt;
+}
+
 int run(const Options& o)
 {
     std::unique_ptr<ScoreStore> store;
@@ -84,14 +111,30 @@ int run(const Options& o)
     RankIndex ranks;
     std::int64_t seen = -1;
     const PlayerAllowance allowance{o.player_rate, o.player_burst};
+    const Board which = o.verified_only ? Board::Verified : Board::All;
+    std::string tried;
+    const auto assets = find_assets(o, tried);
+    if (!assets) {
+        std::fprintf(stderr, "jetfall-scores: the game's looks, which replays read, are missing; looked for%s\n"
+                     "give their folder with --assets DIR\n", tried.empty() ? " them nowhere" : tried.c_str());
+        return 1;
+    }
+    std::optional<Verifier> verifier;
+    try {
+        verifier.emplace(VerifierSettings{*assets / "looks.toml", o.verify_threads, o.verify_queue, o.verify_cpu, 0,
+                                          o.scratch});
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "jetfall-scores: %s\n", e.what());
+        return 1;
+    }
     try {
         if (o.postgres.empty()) {
             store = std::make_unique<SqliteStore>(o.db_path, o.busy_timeout, allowance);
         } else {
             store = std::make_unique<PostgresStore>(o.postgres, o.busy_timeout, kPostgresConnections, allowance);
         }
-        board.merge(store->top(o.top));
-        const std::vector<BoardEntry> bests = store->bests_after(seen);
+        board.merge(store->top(o.top, which));
+        const std::vector<BoardEntry> bests = store->bests_after(seen, which);
         for (const BoardEntry& e : bests) seen = std::max(seen, e.seq);
         ranks.offer(bests);
     } catch (const StorageError& e) {
@@ -118,7 +161,7 @@ int run(const Options& o)
     RateLimiter upload_limiter(o.upload_rate, o.upload_burst);
     RateLimiter claim_limiter(o.claim_rate, o.claim_burst);
     ScoreService service(*store, board, ranks, {upload_limiter, claim_limiter}, o.trusted_proxies,
-                         web ? &*web : nullptr);
+                         web ? &*web : nullptr, nullptr, RecordPolicy{&*verifier, which});
     const TlsFiles tls{o.tls_cert, o.tls_key};
     std::vector<std::string> proxies;
     for (const std::string& p : o.trusted_proxies) proxies.push_back(canonical_address(p).value_or(p));
@@ -154,12 +197,13 @@ int run(const Options& o)
         server->stop();
     });
     std::optional<Reloader> reloader;
-    if (!o.postgres.empty()) reloader.emplace(*store, board, ranks, o.top, seen);
+    if (!o.postgres.empty()) reloader.emplace(*store, board, ranks, o.top, seen, which);
 
     server->run();
     stopper.join();
     server.reset();
     reloader.reset();
+    verifier.reset();
     store.reset();
     std::fprintf(stderr, "jetfall-scores: stopped\n");
     return 0;

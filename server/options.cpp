@@ -40,15 +40,26 @@ std::string usage()
 {
     return R"(Usage: jetfall-scores --listen HOST:PORT (--db PATH | --postgres CONNINFO) [options]
 
-The Jetfall tournament score server. It answers four requests:
-  POST /sendscore.php?player=P&score=S&email=E   store a score (empty body)
-  GET  /getscore.php                             the leaderboard as name|points|date|...
+The Jetfall tournament score server. It answers five requests:
+  POST /sendscore.php?player=P&score=S&email=E   store a score; the body, when there is
+                                                 one, is the run's record (zlib-packed or
+                                                 raw), played again first: a score it
+                                                 confirms is stored verified, one it does
+                                                 not is refused 400 "The run does not
+                                                 confirm this score"; with no body the
+                                                 score is stored unverified
+  GET  /getscore.php                             the leaderboard as name|points|date|...,
+                                                 the date of a verified score followed
+                                                 by " ✓" (2026-12-26 ✓)
   POST /claim.php?player=P&email=E               claim a nickname before its first score
                                                  (empty body): 200 "Nickname is yours" when
                                                  free or already this address's, 403 when
                                                  another address owns it or a look-alike
   GET  /rank.php?player=P                        the player's place on the whole board,
                                                  RANK|POINTS; 404 "No score" without one
+  GET  /replay.php?rank=N                        the record (zlib-packed) of the verified
+                                                 score on row N of the board, from 1; 404
+                                                 when the row is missing or not verified
 and, with --web DIR, the game's web build from DIR on the same origin.
 
 Nicknames are stored in Unicode's NFC with white space trimmed and each inner
@@ -96,6 +107,29 @@ Options:
                           Paths that leave DIR (.., %2e%2e, //, NUL, links that lead
                           out) are answered 404.
 
+Verified runs (an upload's record is played again on threads of the server's own,
+a tournament run of this build's simulation that ends lost at the score claimed):
+  --verified-only         the board (getscore.php, rank.php) lists each player's best
+                          verified score alone.
+  --assets DIR            the folder of the game's looks.toml, which a replay reads
+                          (default: the package's share/jetfall-scores beside the
+                          program, or the source tree's assets for a program in its
+                          build tree).
+  --verify-threads N      threads that play the records again (default 2).
+  --verify-queue N        records waiting for one of them (default 64); beyond it an
+                          upload with a record is answered 503 "Connection error".
+  --verify-cpu MS         CPU time one replay may take, on its thread's own clock,
+                          before the run is refused (default 5000); a replay holds
+                          at most an hour of play.
+  --record-limit BYTES    the body of an upload, a run's record (default 1048576, at
+                          most 16777216); 413 beyond. Other requests keep --max-body.
+  --max-record-uploads N  uploads whose record (a body longer than --max-body) is
+                          being read or waits for its answer, at once (default 64);
+                          beyond, 503 "Connection error". Their memory is bounded by
+                          this many times --record-limit.
+  --scratch DIR           where each replay thread makes its folder for the run's
+                          saves, removed at exit (default $TMPDIR, or /tmp).
+
 Connections and limits (each request that breaks one is refused and its
 connection closed):
   --threads N             event-loop threads holding the connections (default 2).
@@ -123,9 +157,10 @@ multipart answers; a request with both Content-Length and Transfer-Encoding,
 or a transfer coding other than chunked, is refused with 400; a POST with
 neither has an empty body.
 
-Refusals: 400 malformed or invalid values, 403 nickname owned by another
-e-mail address, 429 too many uploads or claims, 503 "Connection error" when
-the database fails. No answer ever holds an e-mail address. SIGINT or
+Refusals: 400 malformed or invalid values or a record that does not confirm
+its score, 403 nickname owned by another e-mail address, 429 too many uploads
+or claims, 503 "Connection error" when the database fails or too many records
+wait to be played. No answer ever holds an e-mail address. SIGINT or
 SIGTERM stops the server after the current requests.
 )";
 }
@@ -159,6 +194,10 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
         {"--max-header", {&o.limits.max_header, 256, 1 << 20}},
         {"--max-header-fields", {&o.limits.max_header_fields, 1, 10000}},
         {"--max-body", {&o.limits.max_body, 0, 1 << 20}},
+        {"--record-limit", {&o.limits.max_large_body, 1024, 16 << 20}},
+        {"--max-record-uploads", {&o.limits.max_large_bodies, 1, 100000}},
+        {"--verify-threads", {&o.verify_threads, 1, 256}},
+        {"--verify-queue", {&o.verify_queue, 1, 100000}},
     };
     const std::map<std::string_view, double*> rates = {
         {"--upload-rate", &o.upload_rate}, {"--upload-burst", &o.upload_burst}, {"--claim-rate", &o.claim_rate},
@@ -178,6 +217,10 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
         if (arg == "--version") {
             o.version = true;
             return o;
+        }
+        if (arg == "--verified-only") {
+            o.verified_only = true;
+            continue;
         }
         // An option there is none of is named as such, with or without a value after it.
         const bool missing = i + 1 >= argc;
@@ -213,6 +256,14 @@ std::variant<Options, std::string> parse_options(int argc, const char* const arg
             o.busy_timeout = std::chrono::milliseconds(*n);
         } else if (arg == "--web") {
             o.web_dir = value;
+        } else if (arg == "--assets") {
+            o.assets = value;
+        } else if (arg == "--scratch") {
+            o.scratch = value;
+        } else if (arg == "--verify-cpu") {
+            const auto n = number<long>(value, 1, 3'600'000);
+            if (!n) return bad();
+            o.verify_cpu = std::chrono::milliseconds(*n);
         } else if (const auto count = counts.find(arg); count != counts.end()) {
             const auto n = number<std::size_t>(value, count->second.min, count->second.max);
             if (!n) return bad();

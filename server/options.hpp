@@ -34,6 +34,13 @@ struct Options {
     std::chrono::milliseconds busy_timeout{5000};
     HttpLimits limits;
     std::string web_dir;
+    // The replays of uploaded runs.
+    std::string assets;   // the game's looks.toml is read from here; empty: found
+    std::string scratch;  // the replay threads' folders go here; empty: $TMPDIR or /tmp
+    std::size_t verify_threads = 2;
+    std::size_t verify_queue = 64;
+    std::chrono::milliseconds verify_cpu{5000};
+    bool verified_only = false;
     bool help = false;
     bool version = false;
 

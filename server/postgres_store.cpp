@@ -45,6 +45,17 @@ constexpr const char* kSchemaSteps[] = {
         granted  boolean          NOT NULL
     );
     )sql",
+    // Verified uploads, and each player's best verified score with its run's record.
+    R"sql(
+    ALTER TABLE scores ADD COLUMN verified boolean NOT NULL DEFAULT false;
+    ALTER TABLE players ADD COLUMN best_verified boolean NOT NULL DEFAULT false,
+                        ADD COLUMN verified_cents bigint NOT NULL DEFAULT -1,
+                        ADD COLUMN verified_seq bigint NOT NULL DEFAULT 0,
+                        ADD COLUMN verified_at bigint NOT NULL DEFAULT 0,
+                        ADD COLUMN verified_record bytea;
+    CREATE INDEX players_by_verified_rank ON players (verified_cents DESC, verified_seq);
+    CREATE INDEX players_by_verified_seq ON players (verified_seq);
+    )sql",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
@@ -92,6 +103,35 @@ std::int64_t int_at(const Result& r, int row, int column)
     return std::strtoll(PQgetvalue(r.get(), row, column), nullptr, 10);
 }
 
+bool bool_at(const Result& r, int row, int column)
+{
+    return PQgetvalue(r.get(), row, column)[0] == 't';
+}
+
+// Bytes as bytea's text input (hex), and back from its text output.
+std::string bytea(std::string_view bytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\\x";
+    out.reserve(2 + bytes.size() * 2);
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+std::string bytes_at(const Result& r, int row, int column)
+{
+    std::size_t n = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r.get(), row, column)), &n);
+    if (!raw) return {};
+    std::string out(reinterpret_cast<const char*>(raw), n);
+    PQfreemem(raw);
+    return out;
+}
+
 }  // namespace
 
 // One libpq connection with the server's statements prepared on it; it
@@ -131,8 +171,8 @@ public:
 
     Result run(const char* sql_or_name, std::initializer_list<std::string> params, bool prepared = true)
     {
-        const char* values[8];
-        int lengths[8];
+        const char* values[12];
+        int lengths[12];
         int n = 0;
         for (const std::string& p : params) {
             values[n] = p.c_str();
@@ -164,13 +204,14 @@ private:
             // an owner never changes, a raise is checked again as it is written,
             // and a nickname new a moment ago is caught when it is added.
             {"find_player",
-             "SELECT pg_advisory_xact_lock(hashtextextended($2, 0)), p.email_key, p.best_cents "
+             "SELECT pg_advisory_xact_lock(hashtextextended($2, 0)), p.email_key, p.best_cents, "
+             "p.best_verified, p.verified_cents "
              "FROM (VALUES (1)) AS one LEFT JOIN players p ON p.name = $1"},
             // Read after the lock, so it sees what the last holder committed.
             {"find_owner", "SELECT 1 FROM players WHERE name_key = $1 AND email_key <> $2 LIMIT 1"},
             // The upload stored only when the player's bucket holds one ($1
             // player, $2 cents, $3 at, $4 key, $5 now, $6 burst, $7 refill per
-            // second), atomically however many servers share the bucket.
+            // second, $8 verified), atomically however many servers share the bucket.
             {"add_score_allowed",
              "WITH t AS ("
              "INSERT INTO player_allowances AS a (name_key, tokens, at, granted) VALUES ($4, $6::float8 - 1, $5, true) "
@@ -180,20 +221,42 @@ private:
              "at = greatest(a.at, $5), "
              "granted = least($6, a.tokens + greatest(0, $5 - a.at) * $7) >= 1 "
              "RETURNING granted), "
-             "s AS (INSERT INTO scores (player, cents, at) SELECT $1::text, $2::bigint, $3::bigint FROM t "
+             "s AS (INSERT INTO scores (player, cents, at, verified) "
+             "SELECT $1::text, $2::bigint, $3::bigint, $8::boolean FROM t "
              "WHERE t.granted RETURNING id) "
              "SELECT s.id FROM t LEFT JOIN s ON true"},
-            {"add_score", "INSERT INTO scores (player, cents, at) VALUES ($1, $2, $3) RETURNING id"},
+            {"add_score", "INSERT INTO scores (player, cents, at, verified) VALUES ($1, $2, $3, $4) RETURNING id"},
+            // $10 the record of a verified first score, empty for none.
             {"add_player",
-             "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at) "
-             "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (name) DO NOTHING"},
+             "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at, best_verified, "
+             "verified_cents, verified_seq, verified_at, verified_record) "
+             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $6, $7, nullif($10::bytea, ''::bytea)) "
+             "ON CONFLICT (name) DO NOTHING"},
             {"raise_best",
-             "UPDATE players SET best_cents = $2, best_seq = $3, best_at = $4 WHERE name = $1 AND best_cents < $2"},
+             "UPDATE players SET best_cents = $2, best_seq = $3, best_at = $4, best_verified = $5 "
+             "WHERE name = $1 AND best_cents < $2"},
+            // The best as it was, now played again to the same score.
+            {"mark_verified",
+             "UPDATE players SET best_verified = true WHERE name = $1 AND best_cents = $2 AND NOT best_verified "
+             "RETURNING best_seq, best_at"},
+            {"raise_verified",
+             "UPDATE players SET verified_cents = $2, verified_seq = $3, verified_at = $4, verified_record = $5 "
+             "WHERE name = $1 AND verified_cents < $2"},
             {"top",
-             "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_cents >= 0 "
+             "SELECT name, best_cents, best_seq, best_at, best_verified FROM players WHERE best_cents >= 0 "
              "ORDER BY best_cents DESC, best_seq LIMIT $1"},
             {"bests_after",
-             "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_seq > $1 AND best_cents >= 0"},
+             "SELECT name, best_cents, best_seq, best_at, best_verified FROM players "
+             "WHERE best_seq > $1 AND best_cents >= 0"},
+            {"top_verified",
+             "SELECT name, verified_cents, verified_seq, verified_at, true FROM players WHERE verified_cents >= 0 "
+             "ORDER BY verified_cents DESC, verified_seq LIMIT $1"},
+            {"bests_after_verified",
+             "SELECT name, verified_cents, verified_seq, verified_at, true FROM players "
+             "WHERE verified_seq > $1 AND verified_cents >= 0"},
+            {"verified_run",
+             "SELECT verified_cents, verified_record FROM players "
+             "WHERE name = $1 AND verified_cents >= 0 AND verified_record IS NOT NULL"},
             {"count", "SELECT count(*) FROM scores"},
         };
         for (const auto& [name, sql] : statements) {
@@ -397,6 +460,9 @@ SubmitResult PostgresStore::store(const Upload& upload)
         const bool known = !PQgetisnull(r.get(), 0, 1);
         bool taken = known && PQgetvalue(r.get(), 0, 1) != key;
         const std::int64_t best = known ? int_at(r, 0, 2) : kNoScore;
+        const bool best_verified = known && bool_at(r, 0, 3);
+        const std::int64_t verified_best = known ? int_at(r, 0, 4) : kNoScore;
+        const bool verified = upload.verified();
         if (!known) {
             if (!ok(r = c->run("find_owner", {upload.key, key}))) {
                 if (failed()) continue;
@@ -406,41 +472,61 @@ SubmitResult PostgresStore::store(const Upload& upload)
         }
         if (taken) {
             c->rollback();
-            return {Outcome::NameTaken, std::nullopt};
+            return {Outcome::NameTaken, std::nullopt, std::nullopt};
         }
         r = allowance_.per_minute > 0
                 ? c->run("add_score_allowed",
                          {upload.player, cents, at, upload.key, real(upload.clock),
-                          real(std::max(allowance_.burst, 1.0)), real(allowance_.per_minute / 60.0)})
-                : c->run("add_score", {upload.player, cents, at});
+                          real(std::max(allowance_.burst, 1.0)), real(allowance_.per_minute / 60.0),
+                          verified ? "true" : "false"})
+                : c->run("add_score", {upload.player, cents, at, verified ? "true" : "false"});
         if (!ok(r)) {
             if (failed()) continue;
             break;
         }
         if (PQgetisnull(r.get(), 0, 0)) {
             c->rollback();
-            return {Outcome::Limited, std::nullopt};
+            return {Outcome::Limited, std::nullopt, std::nullopt};
         }
         const std::int64_t seq = int_at(r, 0, 0);
         const std::string seq_text = std::to_string(seq);
-        bool raises = !known || upload.cents > best;
+        const BoardEntry line{upload.player, upload.cents, seq, upload.at, verified};
+        SubmitResult result{Outcome::Accepted, std::nullopt, std::nullopt};
+        bool stored = true;
         if (!known) {
-            r = c->run("add_player", {upload.player, upload.key, upload.email, key, cents, seq_text, at});
+            r = c->run("add_player", {upload.player, upload.key, upload.email, key, cents, seq_text, at,
+                                      verified ? "true" : "false", verified ? cents : std::to_string(kNoScore),
+                                      verified ? bytea(upload.record) : std::string()});
             if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
                 // Another server registered this nickname a moment ago: look again.
                 c->rollback();
                 continue;
             }
-        } else if (raises) {
-            r = c->run("raise_best", {upload.player, cents, seq_text, at});
-            raises = !ok(r) || std::strcmp(PQcmdTuples(r.get()), "1") == 0;
+            stored = ok(r);
+            result.new_best = line;
+            if (verified) result.new_verified_best = line;
+        } else {
+            if (upload.cents > best) {
+                r = c->run("raise_best", {upload.player, cents, seq_text, at, verified ? "true" : "false"});
+                stored = ok(r);
+                if (stored && std::strcmp(PQcmdTuples(r.get()), "1") == 0) result.new_best = line;
+            } else if (verified && upload.cents == best && !best_verified) {
+                r = c->run("mark_verified", {upload.player, cents});
+                stored = ok(r);
+                if (stored && PQntuples(r.get()) == 1) {
+                    result.new_best = BoardEntry{upload.player, upload.cents, int_at(r, 0, 0), int_at(r, 0, 1), true};
+                }
+            }
+            if (stored && verified && upload.cents > verified_best) {
+                r = c->run("raise_verified", {upload.player, cents, seq_text, at, bytea(upload.record)});
+                stored = ok(r);
+                if (stored && std::strcmp(PQcmdTuples(r.get()), "1") == 0) result.new_verified_best = line;
+            }
         }
-        if ((raises && !ok(r)) || !ok(r = c->exec("COMMIT"))) {
+        if (!stored || !ok(r = c->exec("COMMIT"))) {
             if (failed()) continue;
             break;
         }
-        SubmitResult result{Outcome::Accepted, std::nullopt};
-        if (raises) result.new_best = BoardEntry{upload.player, upload.cents, seq, upload.at};
         return result;
     }
     return {};
@@ -478,7 +564,7 @@ Outcome PostgresStore::claim(const Claim& claim)
             return Outcome::NameTaken;
         }
         r = c->run("add_player", {claim.player, claim.key, claim.email, key, std::to_string(kNoScore), "0",
-                                  std::to_string(claim.at)});
+                                  std::to_string(claim.at), "false", std::to_string(kNoScore), std::string()});
         if (ok(r) && std::strcmp(PQcmdTuples(r.get()), "1") != 0) {
             c->rollback();
             continue;
@@ -501,19 +587,30 @@ std::vector<BoardEntry> PostgresStore::entries(const char* statement, const std:
     std::vector<BoardEntry> entries;
     entries.reserve(static_cast<std::size_t>(PQntuples(r.get())));
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        entries.push_back({PQgetvalue(r.get(), i, 0), int_at(r, i, 1), int_at(r, i, 2), int_at(r, i, 3)});
+        entries.push_back(
+            {PQgetvalue(r.get(), i, 0), int_at(r, i, 1), int_at(r, i, 2), int_at(r, i, 3), bool_at(r, i, 4)});
     }
     return entries;
 }
 
-std::vector<BoardEntry> PostgresStore::top(std::size_t limit)
+std::vector<BoardEntry> PostgresStore::top(std::size_t limit, Board board)
 {
-    return entries("top", std::to_string(limit));
+    return entries(board == Board::All ? "top" : "top_verified", std::to_string(limit));
 }
 
-std::vector<BoardEntry> PostgresStore::bests_after(std::int64_t seq)
+std::vector<BoardEntry> PostgresStore::bests_after(std::int64_t seq, Board board)
 {
-    return entries("bests_after", std::to_string(seq));
+    return entries(board == Board::All ? "bests_after" : "bests_after_verified", std::to_string(seq));
+}
+
+std::optional<VerifiedRun> PostgresStore::verified_run(const std::string& player)
+{
+    Lease c(*this);
+    if (!c->ready()) throw StorageError("PostgreSQL: " + c->error());
+    const Result r = c->run("verified_run", {player});
+    if (!ok(r)) throw StorageError(std::string("PostgreSQL: ") + PQresultErrorMessage(r.get()));
+    if (PQntuples(r.get()) != 1) return std::nullopt;
+    return VerifiedRun{int_at(r, 0, 0), bytes_at(r, 0, 1)};
 }
 
 std::int64_t PostgresStore::upload_count()

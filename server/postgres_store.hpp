@@ -30,8 +30,9 @@ public:
     using ScoreStore::submit;
     void submit(Upload upload, SubmitDone done) override;
     Outcome claim(const Claim& claim) override;
-    std::vector<BoardEntry> top(std::size_t limit) override;
-    std::vector<BoardEntry> bests_after(std::int64_t seq) override;
+    std::vector<BoardEntry> top(std::size_t limit, Board board = Board::All) override;
+    std::vector<BoardEntry> bests_after(std::int64_t seq, Board board = Board::All) override;
+    std::optional<VerifiedRun> verified_run(const std::string& player) override;
     std::int64_t upload_count() override;
 
     class Connection;

@@ -2,6 +2,7 @@
 
 #include "nickname.hpp"
 #include "score_rules.hpp"
+#include "verifier.hpp"
 #include "web_folder.hpp"
 
 #include <arpa/inet.h>
@@ -37,12 +38,14 @@ constexpr std::string_view kUpload = "/sendscore.php";
 constexpr std::string_view kBoard = "/getscore.php";
 constexpr std::string_view kClaim = "/claim.php";
 constexpr std::string_view kRank = "/rank.php";
+constexpr std::string_view kReplay = "/replay.php";
 
 constexpr const char* kInvalidPlayer =
     "Invalid player: 1 to 30 characters of UTF-8 with a letter or digit; no control, format, unassigned or "
     "private-use characters, no |";
 constexpr const char* kInvalidEmail = "Invalid email: 1 to 100 characters of UTF-8, no control characters, no |";
 constexpr const char* kTaken = "This nickname belongs to another e-mail address";
+constexpr const char* kNotConfirmed = "The run does not confirm this score";
 
 // The fields `keys` of a query, each once; or the 400 answer that says what is wrong.
 template <std::size_t N>
@@ -85,8 +88,9 @@ std::optional<std::string> canonical_address(std::string_view text)
 }
 
 ScoreService::ScoreService(ScoreStore& store, Leaderboard& board, RankIndex& ranks, AddressLimits limits,
-                           const std::vector<std::string>& trusted_proxies, WebFolder* web, const ServiceClock* clock)
-    : store_(store), board_(board), ranks_(ranks), limits_(limits), clock_(clock), web_(web)
+                           const std::vector<std::string>& trusted_proxies, WebFolder* web, const ServiceClock* clock,
+                           RecordPolicy records)
+    : store_(store), board_(board), ranks_(ranks), limits_(limits), clock_(clock), web_(web), records_(records)
 {
     static const ServiceClock machine;
     if (!clock_) clock_ = &machine;
@@ -135,7 +139,20 @@ bool ScoreService::waits(const HttpRequest& req) const
     const std::string_view path = req.path();
     if (path == kClaim) return req.method == "POST";
     if (path == kUpload) return false;
+    if (path == kReplay) return req.method == "GET" || req.head();
     return path != kBoard && path != kRank && web_ != nullptr;
+}
+
+bool ScoreService::takes_large_body(std::string_view method, std::string_view target) const
+{
+    // The target in origin form, or in absolute form with its scheme and authority.
+    if (!target.starts_with('/')) {
+        const std::size_t authority = target.find("//");
+        const std::size_t path = authority == std::string_view::npos ? authority : target.find('/', authority + 2);
+        if (path == std::string_view::npos) return false;
+        target.remove_prefix(path);
+    }
+    return method == "POST" && target.substr(0, target.find('?')) == kUpload;
 }
 
 HttpAnswer ScoreService::answer(const HttpRequest& req)
@@ -147,7 +164,13 @@ HttpAnswer ScoreService::answer(const HttpRequest& req)
             // The server hands uploads off; this waits for the store instead.
             auto checked = check_upload(req);
             if (auto* refusal = std::get_if<HttpAnswer>(&checked)) return std::move(*refusal);
-            return stored(store_.submit(std::get<Upload>(checked)));
+            Upload& up = std::get<Upload>(checked);
+            if (!req.body.empty() && records_.verifier) {
+                Verification v = records_.verifier->check_and_wait(req.body, up.cents);
+                if (auto refusal = refused(v)) return std::move(*refusal);
+                up.record = std::move(v.record);
+            }
+            return stored(store_.submit(up));
         }
         return not_allowed("POST", "Scores are sent with POST");
     }
@@ -162,6 +185,10 @@ HttpAnswer ScoreService::answer(const HttpRequest& req)
     if (path == kRank) {
         if (read) return rank(req);
         return not_allowed("GET, HEAD", "A place is read with GET");
+    }
+    if (path == kReplay) {
+        if (read) return replay(req);
+        return not_allowed("GET, HEAD", "A run is read with GET");
     }
     if (!web_) return reply(404, "Not found");
     if (!read) return not_allowed("GET, HEAD", "Files are read with GET");
@@ -188,7 +215,8 @@ std::variant<Upload, HttpAnswer> ScoreService::check_upload(const HttpRequest& r
                   std::move(email),
                   *cents,
                   std::chrono::duration_cast<std::chrono::seconds>(wall).count(),
-                  std::chrono::duration<double>(wall).count()};
+                  std::chrono::duration<double>(wall).count(),
+                  {}};
 }
 
 HttpAnswer ScoreService::stored(const SubmitResult& result)
@@ -197,9 +225,9 @@ HttpAnswer ScoreService::stored(const SubmitResult& result)
         case Outcome::Accepted:
             // On the board before the player hears of it, so that the next
             // read shows it.
-            if (result.new_best) {
-                board_.offer(*result.new_best);
-                ranks_.offer(*result.new_best);
+            if (const auto& best = result.best_on(records_.board)) {
+                board_.offer(*best);
+                ranks_.offer(*best);
             }
             return reply(200, "Score saved");
         case Outcome::NameTaken:
@@ -222,7 +250,24 @@ void ScoreService::upload(const HttpRequest& req, HttpReply reply_to)
 {
     auto checked = check_upload(req);
     if (auto* refusal = std::get_if<HttpAnswer>(&checked)) return reply_to(std::move(*refusal));
-    store_upload(std::move(std::get<Upload>(checked)), std::move(reply_to));
+    Upload up = std::move(std::get<Upload>(checked));
+    if (req.body.empty() || !records_.verifier) return store_upload(std::move(up), std::move(reply_to));
+    // The run is played again on the verifier's own threads; the store takes the
+    // score from there once it is confirmed.
+    const std::int64_t cents = up.cents;
+    records_.verifier->check(req.body, cents,
+                             [this, up = std::move(up), reply_to = std::move(reply_to)](Verification v) mutable {
+                                 if (auto refusal = refused(v)) return reply_to(std::move(*refusal));
+                                 up.record = std::move(v.record);
+                                 store_upload(std::move(up), std::move(reply_to));
+                             });
+}
+
+std::optional<HttpAnswer> ScoreService::refused(const Verification& v)
+{
+    if (v.verdict == Verdict::Busy) return reply(503, "Connection error");
+    if (v.verdict == Verdict::Refused) return reply(400, kNotConfirmed);
+    return std::nullopt;
 }
 
 HttpAnswer ScoreService::claim(const HttpRequest& req)
@@ -261,6 +306,31 @@ HttpAnswer ScoreService::rank(const HttpRequest& req) const
         if (!place) place = ranks_.place(nickname->text);
         if (!place) return reply(404, "No score");
         return reply(200, std::to_string(place->rank) + "|" + format_cents(place->cents));
+    }();
+    a.headers.emplace_back("Cache-Control", "no-store");
+    return a;
+}
+
+HttpAnswer ScoreService::replay(const HttpRequest& req) const
+{
+    HttpAnswer a = [&] {
+        auto fields = fields_of<1>(req.query(), {"rank"});
+        if (auto* refusal = std::get_if<HttpAnswer>(&fields)) return std::move(*refusal);
+        const std::string& text = std::get<0>(fields)[0];
+        std::size_t rank = 0;
+        const bool digits = !text.empty() && text.size() <= 9 &&
+                            text.find_first_not_of("0123456789") == std::string::npos && text.front() != '0';
+        if (digits) rank = std::stoul(text);
+        if (rank == 0) return reply(400, "Invalid rank: a whole number from 1");
+        const std::vector<BoardEntry> rows = board_.entries();
+        if (rank > rows.size()) return reply(404, "No such row on the board");
+        const BoardEntry& row = rows[rank - 1];
+        if (!row.verified) return reply(404, "The score on this row is not verified");
+        std::optional<VerifiedRun> run = store_.verified_run(row.name);
+        if (!run || run->cents != row.cents) return reply(404, "The score on this row is not verified");
+        HttpAnswer found = reply(200, std::move(run->record));
+        found.content_type = "application/octet-stream";
+        return found;
     }();
     a.headers.emplace_back("Cache-Control", "no-store");
     return a;

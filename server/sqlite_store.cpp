@@ -46,6 +46,16 @@ constexpr const char* kSchemaSteps[] = {
         granted  INTEGER NOT NULL
     ) WITHOUT ROWID;
     )sql",
+    // Verified uploads, and each player's best verified score with its run's record.
+    R"sql(
+    ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN best_verified INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN verified_cents INTEGER NOT NULL DEFAULT -1;
+    ALTER TABLE players ADD COLUMN verified_seq INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN verified_at INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE players ADD COLUMN verified_record BLOB;
+    CREATE INDEX players_by_verified_rank ON players (verified_cents DESC, verified_seq);
+    )sql",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
@@ -176,14 +186,18 @@ void migrate(sqlite3* db)
     }
 }
 
-// Reads rows of name, best_cents, best_seq, best_at and finalizes the statement.
+// The columns of a board's lines: a player's best, or their best verified score.
+constexpr const char* kAllColumns = "name, best_cents, best_seq, best_at, best_verified";
+constexpr const char* kVerifiedColumns = "name, verified_cents, verified_seq, verified_at, 1";
+
+// Reads rows of name, cents, seq, at, verified and finalizes the statement.
 std::vector<BoardEntry> read_entries(sqlite3* db, sqlite3_stmt* stmt)
 {
     std::vector<BoardEntry> entries;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         entries.push_back({column_text(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
-                           sqlite3_column_int64(stmt, 3)});
+                           sqlite3_column_int64(stmt, 3), sqlite3_column_int(stmt, 4) != 0});
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) throw StorageError(error_of(db));
@@ -203,6 +217,10 @@ struct SqliteStore::Owner {
     bool taken = false;  // by another address
     bool known = false;  // the nickname itself is stored
     std::int64_t best = kNoScore;
+    std::int64_t best_seq = 0;
+    std::int64_t best_at = 0;
+    bool best_verified = false;
+    std::int64_t verified_best = kNoScore;
 };
 
 SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy_timeout, PlayerAllowance allowance)
@@ -216,15 +234,23 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         if (!wal) throw StorageError("cannot switch " + path + " to write-ahead logging");
         exec_or_throw(writer_, "PRAGMA synchronous=FULL");
         migrate(writer_);
-        find_player_ = prepare(writer_, "SELECT email_key, best_cents FROM players WHERE name = ?1");
+        find_player_ = prepare(writer_,
+                               "SELECT email_key, best_cents, best_seq, best_at, best_verified, verified_cents "
+                               "FROM players WHERE name = ?1");
         find_owner_ = prepare(writer_, "SELECT 1 FROM players WHERE name_key = ?1 AND email_key <> ?2 LIMIT 1");
         take_token_ = prepare(writer_, kTakeToken);
-        add_score_ = prepare(writer_, "INSERT INTO scores (player, cents, at) VALUES (?1, ?2, ?3)");
+        add_score_ = prepare(writer_, "INSERT INTO scores (player, cents, at, verified) VALUES (?1, ?2, ?3, ?4)");
         add_player_ = prepare(writer_,
-                              "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        raise_best_ =
-            prepare(writer_, "UPDATE players SET best_cents = ?2, best_seq = ?3, best_at = ?4 WHERE name = ?1");
+                              "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at, "
+                              "best_verified, verified_cents, verified_seq, verified_at, verified_record) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?6, ?7, ?10)");
+        raise_best_ = prepare(writer_,
+                              "UPDATE players SET best_cents = ?2, best_seq = ?3, best_at = ?4, best_verified = ?5 "
+                              "WHERE name = ?1");
+        mark_verified_ = prepare(writer_, "UPDATE players SET best_verified = 1 WHERE name = ?1");
+        raise_verified_ = prepare(writer_,
+                                  "UPDATE players SET verified_cents = ?2, verified_seq = ?3, verified_at = ?4, "
+                                  "verified_record = ?5 WHERE name = ?1");
         reader_ = open_db(path, busy_timeout);
     } catch (...) {
         finish_statements();
@@ -253,10 +279,12 @@ SqliteStore::~SqliteStore()
 
 void SqliteStore::finish_statements()
 {
-    for (sqlite3_stmt* s : {find_player_, find_owner_, take_token_, add_score_, add_player_, raise_best_}) {
+    for (sqlite3_stmt* s : {find_player_, find_owner_, take_token_, add_score_, add_player_, raise_best_,
+                            mark_verified_, raise_verified_}) {
         sqlite3_finalize(s);
     }
     find_player_ = find_owner_ = take_token_ = add_score_ = add_player_ = raise_best_ = nullptr;
+    mark_verified_ = raise_verified_ = nullptr;
 }
 
 void SqliteStore::enqueue(Job job)
@@ -371,6 +399,10 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
     if (owner.known) {
         owner.taken = column_text(find_player_, 0) != email_key;
         owner.best = sqlite3_column_int64(find_player_, 1);
+        owner.best_seq = sqlite3_column_int64(find_player_, 2);
+        owner.best_at = sqlite3_column_int64(find_player_, 3);
+        owner.best_verified = sqlite3_column_int(find_player_, 4) != 0;
+        owner.verified_best = sqlite3_column_int64(find_player_, 5);
     }
     sqlite3_reset(find_player_);
     if (owner.known) return true;
@@ -404,26 +436,29 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
     Owner owner;
     if (!look_up(upload.player, upload.key, key, owner)) return false;
     if (owner.taken) {
-        result = {Outcome::NameTaken, std::nullopt};
+        result = {Outcome::NameTaken, std::nullopt, std::nullopt};
         return true;
     }
     if (allowance_.per_minute > 0) {
         bool granted = false;
         if (!take_allowance(upload, granted)) return false;
         if (!granted) {
-            result = {Outcome::Limited, std::nullopt};
+            result = {Outcome::Limited, std::nullopt, std::nullopt};
             return true;
         }
     }
 
+    const bool verified = upload.verified();
     sqlite3_reset(add_score_);
     bind_text(add_score_, 1, upload.player);
     sqlite3_bind_int64(add_score_, 2, upload.cents);
     sqlite3_bind_int64(add_score_, 3, upload.at);
+    sqlite3_bind_int(add_score_, 4, verified ? 1 : 0);
     if (sqlite3_step(add_score_) != SQLITE_DONE) return false;
     const std::int64_t seq = sqlite3_last_insert_rowid(writer_);
 
-    result = {Outcome::Accepted, std::nullopt};
+    result = {Outcome::Accepted, std::nullopt, std::nullopt};
+    const BoardEntry line{upload.player, upload.cents, seq, upload.at, verified};
     if (!owner.known) {
         sqlite3_reset(add_player_);
         bind_text(add_player_, 1, upload.player);
@@ -433,18 +468,46 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
         sqlite3_bind_int64(add_player_, 5, upload.cents);
         sqlite3_bind_int64(add_player_, 6, seq);
         sqlite3_bind_int64(add_player_, 7, upload.at);
+        sqlite3_bind_int(add_player_, 8, verified ? 1 : 0);
+        sqlite3_bind_int64(add_player_, 9, verified ? upload.cents : kNoScore);
+        if (verified) {
+            sqlite3_bind_blob(add_player_, 10, upload.record.data(), static_cast<int>(upload.record.size()),
+                              SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(add_player_, 10);
+        }
         if (sqlite3_step(add_player_) != SQLITE_DONE) return false;
-    } else if (upload.cents > owner.best) {
+        result.new_best = line;
+        if (verified) result.new_verified_best = line;
+        return true;
+    }
+    if (upload.cents > owner.best) {
         sqlite3_reset(raise_best_);
         bind_text(raise_best_, 1, upload.player);
         sqlite3_bind_int64(raise_best_, 2, upload.cents);
         sqlite3_bind_int64(raise_best_, 3, seq);
         sqlite3_bind_int64(raise_best_, 4, upload.at);
+        sqlite3_bind_int(raise_best_, 5, verified ? 1 : 0);
         if (sqlite3_step(raise_best_) != SQLITE_DONE) return false;
-    } else {
-        return true;
+        result.new_best = line;
+    } else if (verified && upload.cents == owner.best && !owner.best_verified) {
+        // The best as it was, now played again to the same score.
+        sqlite3_reset(mark_verified_);
+        bind_text(mark_verified_, 1, upload.player);
+        if (sqlite3_step(mark_verified_) != SQLITE_DONE) return false;
+        result.new_best = BoardEntry{upload.player, owner.best, owner.best_seq, owner.best_at, true};
     }
-    result.new_best = BoardEntry{upload.player, upload.cents, seq, upload.at};
+    if (verified && upload.cents > owner.verified_best) {
+        sqlite3_reset(raise_verified_);
+        bind_text(raise_verified_, 1, upload.player);
+        sqlite3_bind_int64(raise_verified_, 2, upload.cents);
+        sqlite3_bind_int64(raise_verified_, 3, seq);
+        sqlite3_bind_int64(raise_verified_, 4, upload.at);
+        sqlite3_bind_blob(raise_verified_, 5, upload.record.data(), static_cast<int>(upload.record.size()),
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(raise_verified_) != SQLITE_DONE) return false;
+        result.new_verified_best = line;
+    }
     return true;
 }
 
@@ -463,26 +526,53 @@ bool SqliteStore::apply(const Claim& claim, Outcome& outcome)
     sqlite3_bind_int64(add_player_, 5, kNoScore);
     sqlite3_bind_int64(add_player_, 6, 0);
     sqlite3_bind_int64(add_player_, 7, claim.at);
+    sqlite3_bind_int(add_player_, 8, 0);
+    sqlite3_bind_int64(add_player_, 9, kNoScore);
+    sqlite3_bind_null(add_player_, 10);
     return sqlite3_step(add_player_) == SQLITE_DONE;
 }
 
-std::vector<BoardEntry> SqliteStore::top(std::size_t limit)
+std::vector<BoardEntry> SqliteStore::top(std::size_t limit, Board board)
 {
+    const bool all = board == Board::All;
+    const std::string sql = std::string("SELECT ") + (all ? kAllColumns : kVerifiedColumns) + " FROM players WHERE " +
+                            (all ? "best_cents >= 0 ORDER BY best_cents DESC, best_seq"
+                                 : "verified_cents >= 0 ORDER BY verified_cents DESC, verified_seq") +
+                            " LIMIT ?1";
     const std::lock_guard lock(reader_mutex_);
-    sqlite3_stmt* stmt = prepare(reader_,
-                                 "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_cents >= 0 "
-                                 "ORDER BY best_cents DESC, best_seq LIMIT ?1");
+    sqlite3_stmt* stmt = prepare(reader_, sql.c_str());
     sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(limit));
     return read_entries(reader_, stmt);
 }
 
-std::vector<BoardEntry> SqliteStore::bests_after(std::int64_t seq)
+std::vector<BoardEntry> SqliteStore::bests_after(std::int64_t seq, Board board)
 {
+    const bool all = board == Board::All;
+    const std::string sql = std::string("SELECT ") + (all ? kAllColumns : kVerifiedColumns) + " FROM players WHERE " +
+                            (all ? "best_seq > ?1 AND best_cents >= 0" : "verified_seq > ?1 AND verified_cents >= 0");
     const std::lock_guard lock(reader_mutex_);
-    sqlite3_stmt* stmt = prepare(
-        reader_, "SELECT name, best_cents, best_seq, best_at FROM players WHERE best_seq > ?1 AND best_cents >= 0");
+    sqlite3_stmt* stmt = prepare(reader_, sql.c_str());
     sqlite3_bind_int64(stmt, 1, seq);
     return read_entries(reader_, stmt);
+}
+
+std::optional<VerifiedRun> SqliteStore::verified_run(const std::string& player)
+{
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3_stmt* stmt = prepare(reader_,
+                                 "SELECT verified_cents, verified_record FROM players "
+                                 "WHERE name = ?1 AND verified_cents >= 0 AND verified_record IS NOT NULL");
+    bind_text(stmt, 1, player);
+    const int rc = sqlite3_step(stmt);
+    std::optional<VerifiedRun> run;
+    if (rc == SQLITE_ROW) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
+        run = VerifiedRun{sqlite3_column_int64(stmt, 0),
+                          std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)))};
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw StorageError(error_of(reader_));
+    return run;
 }
 
 std::int64_t SqliteStore::upload_count()

@@ -31,8 +31,9 @@ public:
     using ScoreStore::submit;
     void submit(Upload upload, SubmitDone done) override;
     Outcome claim(const Claim& claim) override;
-    std::vector<BoardEntry> top(std::size_t limit) override;
-    std::vector<BoardEntry> bests_after(std::int64_t seq) override;
+    std::vector<BoardEntry> top(std::size_t limit, Board board = Board::All) override;
+    std::vector<BoardEntry> bests_after(std::int64_t seq, Board board = Board::All) override;
+    std::optional<VerifiedRun> verified_run(const std::string& player) override;
     std::int64_t upload_count() override;
 
 private:
@@ -57,6 +58,8 @@ private:
     sqlite3_stmt* add_score_ = nullptr;
     sqlite3_stmt* add_player_ = nullptr;
     sqlite3_stmt* raise_best_ = nullptr;
+    sqlite3_stmt* mark_verified_ = nullptr;
+    sqlite3_stmt* raise_verified_ = nullptr;
 
     std::mutex queue_mutex_;
     std::condition_variable work_ready_;

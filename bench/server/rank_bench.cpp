@@ -46,7 +46,7 @@ void BM_RaisedBest(benchmark::State& state)
     std::int64_t seq = n + 1;
     std::int64_t cents = 10'000'000;
     for (auto _ : state) {
-        index.offer(BoardEntry{"p" + std::to_string(rng() % static_cast<std::uint64_t>(n)), ++cents, ++seq, 0});
+        index.offer(BoardEntry{"p" + std::to_string(rng() % static_cast<std::uint64_t>(n)), ++cents, ++seq, 0, false});
     }
 }
 BENCHMARK(BM_RaisedBest)->Arg(1000)->Arg(100'000)->Arg(1'000'000);

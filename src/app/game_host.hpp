@@ -23,6 +23,9 @@ public:
     rt::Runtime& runtime() { return runtime_; }
     core::GameState& state() { return state_; }
     const tournament::RunRecorder& recorder() const { return recorder_; }
+    // A script changed the game behind the player's inputs (set, poke, remove): the
+    // run under way can no longer be played again from its record.
+    void changedByHand() { recorder_.changedByHand(); }
 
     // Sets a global by name from a number or a text. False for an unknown name or a
     // value of the wrong kind.

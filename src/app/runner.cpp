@@ -377,6 +377,7 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
         } else if (cmd == "set") {
             if (!args(2)) return bad("set takes NAME VALUE");
             if (!host.setGlobal(t[1].text, t[2].text, t[2].quoted)) return bad("cannot set " + t[1].text);
+            host.changedByHand();
         } else if (cmd == "poke") {
             if (!args(3)) return bad("poke takes KIND FIELD VALUE");
             rt::Entity* e = r.room().first(t[1].text);
@@ -396,11 +397,13 @@ int runHeadless(const Options& options, std::istream& script, std::ostream& out,
                 e->fields(poker);
                 if (!poker.ok) return bad("cannot poke " + t[1].text + " " + f);
             }
+            host.changedByHand();
         } else if (cmd == "remove") {
             if (!args(1)) return bad("remove takes KIND");
             rt::Entity* e = r.room().first(t[1].text);
             if (!e) return bad("no entity of kind " + t[1].text);
             e->destroy();
+            host.changedByHand();
         } else if (cmd == "dump") {
             if (!args(0)) return bad("dump takes nothing");
             out << dumpLine(host) << std::endl;

@@ -147,7 +147,8 @@ void Outbox::send(double score)
     // The run the score was made in goes with it (the prompt comes up on the run's
     // own screen, before any other run can start).
     if (state_.recorder)
-        if (const RunRecord* run = state_.recorder->record(); run && run->screen == kTournamentRun)
+        if (const RunRecord* run = state_.recorder->record();
+            run && run->screen == kTournamentRun && state_.recorder->faithful())
             s.record = packRecord(*run);
     scores_.push_back(std::move(s));
     save();

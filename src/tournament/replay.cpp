@@ -72,6 +72,7 @@ void RunRecorder::entering(std::string_view screen)
 {
     recording_ = screen == screen_;
     if (!recording_) return;
+    faithful_ = true;
     RunRecord r;
     r.screen = screen_;
     r.random = runtime_.random().state();

@@ -32,6 +32,13 @@ public:
     const RunRecord* record() const { return record_ ? &*record_ : nullptr; }
     // Whether record() is the run under way.
     bool recording() const { return recording_; }
+    // Whether record() plays again to the run as it went: false once something other
+    // than the player's inputs changed the run under way (a test script's poke).
+    bool faithful() const { return faithful_; }
+    void changedByHand()
+    {
+        if (recording_) faithful_ = false;
+    }
 
     void entering(std::string_view screen) override;
     void stepping(const rt::PointerInput& input, bool back) override;
@@ -47,6 +54,7 @@ private:
     rt::RewardedVideo* video_;
     std::optional<RunRecord> record_;
     bool recording_ = false;
+    bool faithful_ = true;
     rt::PointerInput last_;
     std::string screen_ = "roomturnir";
 };

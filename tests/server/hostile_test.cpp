@@ -267,6 +267,9 @@ TEST_F(HostileClientTest, PlayersAreServedWhileTenThousandConnectionsIdle)
 TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit)
 {
     start();
+    // The program's own pages (the game's simulation, for the replays, among them) are
+    // there before any body: what the bodies may add is counted beyond them.
+    const long at_start = memory_kib(server_->pid());
     constexpr std::size_t kTotal = 64u << 20;
     constexpr int kAtOnce = 4;
     const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
@@ -301,13 +304,21 @@ TEST_F(HostileClientTest, EndlessChunkedBodiesAreRefusedAtTheLimit)
     ASSERT_TRUE(declared);
     EXPECT_EQ(declared->status, 413) << "a declared length past the limit is refused before any of it is read";
 
-    EXPECT_LT(memory_kib(server_->pid(), "VmHWM:"), 100 * 1024);
+    EXPECT_LT(memory_kib(server_->pid(), "VmHWM:") - at_start, 100 * 1024);
     EXPECT_EQ(stored_uploads(), 0);
+}
+
+// A claim reads its body and takes no notice of it.
+std::string claim_request(const std::string& player, const std::string& extra_headers = {})
+{
+    return "POST /claim.php?player=" + player + "&email=" + player + " HTTP/1.1\r\nHost: x\r\n" + extra_headers +
+           "\r\n";
 }
 
 TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly)
 {
-    start();
+    // An upload's body (a run's record) held to the limit of other requests' bodies.
+    start({"--record-limit", "1024"});
     const std::string small_chunks = "5\r\nhello\r\n3\r\nabc\r\n0\r\n\r\n";
     const std::string too_many_chunks = "400\r\n" + std::string(0x400, 'x') + "\r\n1\r\nx\r\n0\r\n\r\n";
     const struct {
@@ -330,8 +341,10 @@ TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly)
         {"length past the limit", upload_request("a8", "Content-Length: 1025\r\n") + std::string(1025, 'x'), 413},
         {"chunks past the limit", upload_request("a9", "Transfer-Encoding: chunked\r\n") + too_many_chunks, 413},
         {"POST with no length has no body", upload_request("b1"), 200},
-        {"chunks within the limit", upload_request("b2", "Transfer-Encoding: chunked\r\n") + small_chunks, 200},
-        {"waits for 100 Continue", upload_request("b3", "Content-Length: 4\r\nExpect: 100-continue\r\n") + "abcd", 200},
+        {"chunks within the limit", claim_request("b2", "Transfer-Encoding: chunked\r\n") + small_chunks, 200},
+        {"waits for 100 Continue", claim_request("b3", "Content-Length: 4\r\nExpect: 100-continue\r\n") + "abcd", 200},
+        {"claim's length past the limit", claim_request("b4", "Content-Length: 1025\r\n") + std::string(1025, 'x'),
+         413},
         {"HTTP/1.0 needs no Host", "GET /getscore.php HTTP/1.0\r\n\r\n", 200},
         {"absolute form", "GET http://x/getscore.php HTTP/1.1\r\nHost: x\r\n\r\n", 200},
         {"bare LF line ends", "GET /getscore.php HTTP/1.1\nHost: x\n\n", 400},
@@ -350,7 +363,7 @@ TEST_F(HostileClientTest, RequestsAreFramedOneWayOnly)
             EXPECT_EQ(r->header("connection"), "close") << c.why;
         }
     }
-    EXPECT_EQ(stored_uploads(), 3);
+    EXPECT_EQ(stored_uploads(), 1);
 
     const auto plain = raw_exchange(port(), "GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n");
     std::string ranges = "Range: bytes=0-";

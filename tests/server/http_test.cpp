@@ -396,7 +396,9 @@ TEST_F(ScoreServerTest, OversizedAndStrangeRequestsAreRefused)
     std::vector<std::string> many;
     for (int i = 0; i < 100; ++i) many.push_back("X-Filler-" + std::to_string(i) + ": x");
     EXPECT_EQ(client().upload("a", "1", "a", many).status, 431);
-    EXPECT_EQ(client().post("/sendscore.php?player=a&score=1&email=a", {}, std::string(64 * 1024, 'x')).status, 413);
+    EXPECT_EQ(client().post("/claim.php?player=a&email=a", {}, std::string(64 * 1024, 'x')).status, 413);
+    EXPECT_EQ(client().post("/sendscore.php?player=a&score=1&email=a", {}, std::string(2 << 20, 'x')).status, 413)
+        << "an upload's body is a run's record, 1 MiB at most";
     EXPECT_EQ(client().post("/sendscore.php?player=" + std::string(20000, 'a') + "&score=1&email=a").status, 414);
     EXPECT_EQ(client().get("/sendscore.php?player=a&score=1&email=a").status, 405);
     EXPECT_EQ(client().post("/getscore.php").status, 405);

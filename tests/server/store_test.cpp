@@ -63,7 +63,7 @@ protected:
     static Upload up(const std::string& player, std::int64_t cents, const std::string& email = "")
     {
         return {player, nickname_key(player), email.empty() ? player + "@example.org" : email,
-                cents,  1'700'000'000,        1'700'000'000.0};
+                cents,  1'700'000'000,        1'700'000'000.0, {}};
     }
 
     static std::vector<std::pair<std::string, std::int64_t>> ranking(ScoreStore& store, std::size_t n = 1000)
@@ -137,7 +137,7 @@ TEST_P(StoreTest, ReopenedStoreKeepsEveryScoreAndBuildsItsSchemaOnce)
     auto again = open();
     EXPECT_EQ(again->top(100), before);
     EXPECT_EQ(again->upload_count(), 30);
-    EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "2:2");
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "3:3");
 }
 
 TEST_P(StoreTest, RefusesADatabaseOfANewerServer)
@@ -258,7 +258,7 @@ TEST_P(StoreTest, NicknamesStoredBeforeOwnershipKeysKeepTheirOwners)
     sql.replace(sql.find("ID PRIMARY"), 2, GetParam() == Kind::Sqlite ? "INTEGER" : "bigserial");
     scalar(sql);
     auto store = open();
-    EXPECT_EQ(scalar("SELECT max(version) FROM schema_version"), "2");
+    EXPECT_EQ(scalar("SELECT max(version) FROM schema_version"), std::to_string(kSchemaVersion));
     EXPECT_EQ(scalar("SELECT count(*) FROM players WHERE name_key = 'alice'"), "2");
     EXPECT_EQ(scalar("SELECT name_key FROM players WHERE name = '\"Q\\Z\"'"), nickname_key("\"Q\\Z\""));
     EXPECT_EQ(store->submit(up("alice", 600, "alice@x")).outcome, Outcome::Accepted);
@@ -269,6 +269,107 @@ TEST_P(StoreTest, NicknamesStoredBeforeOwnershipKeysKeepTheirOwners)
         << "an old nickname's key comes from its normal form";
     using R = std::vector<std::pair<std::string, std::int64_t>>;
     EXPECT_EQ(ranking(*store), (R{{"Аlice", 800}, {"alice", 600}, {"bob ", 100}, {"\"Q\\Z\"", 50}}));
+}
+
+// A player's best and best verified score side by side, and the record of the latter.
+TEST_P(StoreTest, VerifiedUploadsKeepTheBestVerifiedRunBesideTheBest)
+{
+    auto store = open();
+    const auto with = [](Upload u, std::string record) {
+        u.record = std::move(record);
+        return u;
+    };
+    const std::string first("\0\x01\xff run", 7), second("second\0", 7), third(3000, '\xfe');
+
+    SubmitResult r = store->submit(with(up("ann", 500), first));
+    ASSERT_EQ(r.outcome, Outcome::Accepted);
+    ASSERT_TRUE(r.new_best && r.new_verified_best);
+    EXPECT_TRUE(r.new_best->verified);
+
+    r = store->submit(up("ann", 900));  // better, unverified
+    ASSERT_TRUE(r.new_best);
+    EXPECT_FALSE(r.new_best->verified);
+    EXPECT_FALSE(r.new_verified_best);
+
+    r = store->submit(with(up("ann", 700), second));  // below the best, above the verified best
+    EXPECT_FALSE(r.new_best);
+    ASSERT_TRUE(r.new_verified_best);
+    EXPECT_EQ(r.new_verified_best->cents, 700);
+    r = store->submit(with(up("ann", 600), third));
+    EXPECT_FALSE(r.new_best || r.new_verified_best);
+    EXPECT_EQ(store->verified_run("ann"), (VerifiedRun{700, second}));
+
+    ASSERT_EQ(store->top(10).size(), 1u);
+    EXPECT_EQ(store->top(10)[0].cents, 900);
+    EXPECT_FALSE(store->top(10)[0].verified);
+    ASSERT_EQ(store->top(10, Board::Verified).size(), 1u);
+    EXPECT_EQ(store->top(10, Board::Verified)[0].cents, 700);
+    EXPECT_TRUE(store->top(10, Board::Verified)[0].verified);
+    EXPECT_EQ(store->bests_after(-1, Board::Verified).size(), 1u);
+
+    // The unverified best, played again to the same score: the best gains its tick, in
+    // its place.
+    const std::int64_t seq = store->top(10)[0].seq;
+    r = store->submit(with(up("ann", 900), third));
+    ASSERT_TRUE(r.new_best && r.new_verified_best);
+    EXPECT_TRUE(r.new_best->verified);
+    EXPECT_EQ(r.new_best->seq, seq);
+    EXPECT_TRUE(store->top(10)[0].verified);
+    EXPECT_EQ(store->top(10)[0].seq, seq);
+    EXPECT_EQ(store->verified_run("ann"), (VerifiedRun{900, third}));
+
+    EXPECT_EQ(store->submit(up("bob", 100)).outcome, Outcome::Accepted);
+    EXPECT_EQ(store->verified_run("bob"), std::nullopt);
+    EXPECT_EQ(store->verified_run("nobody"), std::nullopt);
+    EXPECT_EQ(store->top(10, Board::Verified).size(), 1u) << "bob has no verified score";
+    EXPECT_EQ(scalar("SELECT count(*) FROM scores WHERE verified"), "4");
+}
+
+// The second schema's tables with players, uploads and an allowance, as a server of
+// that version left them; ID is the type of an upload's number.
+constexpr std::string_view kSecondSchema = R"sql(
+    CREATE TABLE schema_version (version INTEGER NOT NULL);
+    INSERT INTO schema_version (version) VALUES (1), (2);
+    CREATE TABLE players (name TEXT NOT NULL PRIMARY KEY, email TEXT NOT NULL, email_key TEXT NOT NULL,
+                          best_cents BIGINT NOT NULL, best_seq BIGINT NOT NULL, best_at BIGINT NOT NULL,
+                          name_key TEXT NOT NULL DEFAULT '');
+    CREATE INDEX players_by_rank ON players (best_cents DESC, best_seq);
+    CREATE INDEX players_by_key ON players (name_key);
+    CREATE TABLE scores (id ID PRIMARY KEY, player TEXT NOT NULL, cents BIGINT NOT NULL, at BIGINT NOT NULL);
+    CREATE TABLE player_allowances (name_key TEXT NOT NULL PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL,
+                                    at DOUBLE PRECISION NOT NULL, granted BOOLEAN NOT NULL);
+    INSERT INTO scores (player, cents, at) VALUES ('alice', 500, 1700000000), ('alice', 300, 1700000001),
+                                                  ('bob', 800, 1700000002);
+    INSERT INTO players VALUES ('alice', 'alice@x', 'alice@x', 500, 1, 1700000000, 'alice'),
+                               ('bob', 'bob@x', 'bob@x', 800, 3, 1700000002, 'bob'),
+                               ('carol', 'carol@x', 'carol@x', -1, 0, 1700000003, 'carol');
+    INSERT INTO player_allowances VALUES ('alice', 3, 1700000001, TRUE);
+    )sql";
+
+TEST_P(StoreTest, ASecondSchemaDatabaseKeepsEveryRowAndLearnsVerifiedRuns)
+{
+    std::string sql(kSecondSchema);
+    sql.replace(sql.find("ID PRIMARY"), 2, GetParam() == Kind::Sqlite ? "INTEGER" : "bigserial");
+    scalar(sql);
+    if (GetParam() == Kind::Postgres) scalar("SELECT setval('scores_id_seq', 3)");
+    auto store = open();
+    EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "3:3");
+    EXPECT_EQ(store->upload_count(), 3);
+    using R = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(ranking(*store), (R{{"bob", 800}, {"alice", 500}}));
+    EXPECT_EQ(store->top(10)[0], (BoardEntry{"bob", 800, 3, 1700000002, false}));
+    EXPECT_TRUE(store->top(10, Board::Verified).empty());
+    EXPECT_EQ(scalar("SELECT count(*) FROM player_allowances WHERE name_key = 'alice' AND tokens = 3"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM scores WHERE verified"), "0");
+    EXPECT_EQ(store->submit(up("carol", 1, "mallory@x")).outcome, Outcome::NameTaken) << "a claim keeps its owner";
+
+    Upload verified = up("alice", 500, "alice@x");
+    verified.record = "run";
+    const SubmitResult r = store->submit(verified);
+    ASSERT_TRUE(r.new_best);
+    EXPECT_EQ(*r.new_best, (BoardEntry{"alice", 500, 1, 1700000000, true}));
+    EXPECT_EQ(store->verified_run("alice"), (VerifiedRun{500, "run"}));
+    EXPECT_EQ(store->upload_count(), 4);
 }
 
 std::string backend_name(const ::testing::TestParamInfo<Kind>& info)

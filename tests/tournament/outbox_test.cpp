@@ -190,21 +190,24 @@ TEST(Outbox, AFailureIsToldOnlyOnceTheAstronautIsNoLongerFlying)
 
 TEST(Outbox, ARefusedScoreIsDroppedAndTold)
 {
+    // The astronaut lost by the game itself, so that the run goes with its record.
+    const std::string lostByItself = "press 300 900\nwait 600\nrelease 300 900\nwait 5\n";
     struct Case {
         const char* reply;
+        std::string script;
         const char* told;
     };
     const Case cases[] = {
-        {"Invalid score", "Сервер не принял счёт 80."},
+        {"Invalid score", lostLife(), "Сервер не принял счёт 80."},
         // The server played the run sent with the score again and it ended otherwise.
-        {"The run does not confirm this score", "Сервер не смог подтвердить счёт 80 по записи забега."},
+        {"The run does not confirm this score", lostByItself, "Сервер не смог подтвердить счёт 18.50 по записи забега."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         CannedServer refusing(400, c.reply);
         const auto dir = testsupport::freshDir();
         const auto run = playOn({"--score-server", refusing.url()}, "roomturnir", player("Ann", "a@b"),
-                                lostLife() + kTapYes + "await\nwait 2\n", dir);
+                                c.script + kTapYes + "await\nwait 2\n", dir);
         EXPECT_EQ(messages(run), std::vector<std::string>{c.told});
         EXPECT_NE(outboxOf(dir).find("count=0"), std::string::npos) << outboxOf(dir);
     }

@@ -302,3 +302,39 @@ TEST_F(RussianNumbers, TheScoreKeepsItsPointOnScreenAndOnTheWire)
 }
 
 }  // namespace
+
+namespace {
+
+// A real run, lost by the game itself (no state poked), sent from the score prompt to
+// the real server: the server plays it again and confirms it, the board shows its tick,
+// and a tap on the row plays it on the watch screen to its end.
+TEST(VerifiedScores, ARealRunSentByTheGameIsConfirmedTickedAndWatched)
+{
+    ScoreServer real;
+    const auto dir = testsupport::freshDir();
+    const auto sent = playOn(real.gameArgs(), "roomturnir", player("Ann", "a@b"),
+                             "press 300 900\nwait 600\nrelease 300 900\nwait 5\n" + std::string(kTapYes) +
+                                 "await\nwait 2\ndump\n",
+                             dir);
+    ASSERT_FALSE(sent.dumps().empty());
+    EXPECT_TRUE(sent.having("message").empty()) << sent.err;
+    const std::string points = core::numberText(sent.dumps().back()["globals"]["schetturnir"].get<double>());
+
+    const auto menu = playOn(real.gameArgs(), "roomturmenu", {"obuchenie=1"},
+                             "wait 1\nawait\ndraws\ntap 200 200\nwait 1\nawait\nwait 2\ndump\nwait 1500\ndump\nkey back\nwait 2\ndump\n");
+    ASSERT_FALSE(menu.draws().empty());
+    EXPECT_EQ(boardTexts(menu.draws().back()), std::vector<std::string>{"1. Ann - " + points});
+    bool ticked = false;
+    for (const auto& d : menu.draws().back()["draws"])
+        if (d["type"] == "text" && d["text"] == "✓" && d["colour"] == 65280) ticked = true;
+    EXPECT_TRUE(ticked);
+    ASSERT_EQ(menu.dumps().size(), 3u);
+    EXPECT_EQ(menu.dumps()[0]["room"], "prosmotrturnir");
+    double ended = -1;
+    for (const auto& e : menu.dumps()[1]["entities"])
+        if (e["kind"] == "prosmotr") ended = e["fields"]["konec"];
+    EXPECT_EQ(ended, 1) << "the watched run is played out";
+    EXPECT_EQ(menu.dumps()[2]["room"], "roomturmenu");
+}
+
+}  // namespace
