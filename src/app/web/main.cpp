@@ -21,7 +21,9 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -114,6 +116,102 @@ private:
     bool wasDown_ = false;
 };
 
+// The sound once it is there: the device is opened and the sounds are made after the
+// first frame is up, a piece a frame, so the page shows the game sooner. Until then the
+// tracks asked to loop are noted (and counted as playing, as the mixer counts a track
+// whose sound is not made yet) and the sounds asked for are not heard.
+class LateAudio final : public rt::Audio {
+public:
+    void open(std::unique_ptr<rt::sdl::MixerAudio> mixer)
+    {
+        mixer_ = std::move(mixer);
+        if (!mixer_) return;
+        if (paused_) mixer_->pause(true);
+        for (const std::string& t : looping_) mixer_->loop(t);
+    }
+    rt::sdl::MixerAudio* mixer() const { return mixer_.get(); }
+    void play(std::string_view sound) override
+    {
+        if (mixer_) mixer_->play(sound);
+    }
+    void loop(std::string_view track) override
+    {
+        if (mixer_)
+            mixer_->loop(track);
+        else
+            looping_.insert(std::string(track));
+    }
+    void stop(std::string_view track) override
+    {
+        if (mixer_)
+            mixer_->stop(track);
+        else if (auto it = looping_.find(track); it != looping_.end())
+            looping_.erase(it);
+    }
+    bool playing(std::string_view track) const override
+    {
+        return mixer_ ? mixer_->playing(track) : looping_.find(track) != looping_.end();
+    }
+    void pause(bool paused) override
+    {
+        paused_ = paused;
+        if (mixer_) mixer_->pause(paused);
+    }
+
+private:
+    std::unique_ptr<rt::sdl::MixerAudio> mixer_;
+    std::set<std::string, std::less<>> looping_;
+    bool paused_ = false;
+};
+
+// The music from the file the build made, doubled back to its rate (each new sample
+// halfway between its neighbours, the last one's neighbour the first, as it loops), a
+// stretch a frame; made whole from the game's own if the file is not there.
+class MusicMaker {
+public:
+    MusicMaker()
+    {
+        std::ifstream in(kMusic, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        if (size > 0) {
+            bytes_.resize(static_cast<std::size_t>(size));
+            in.seekg(0);
+            in.read(bytes_.data(), size);
+            if (!in) bytes_.clear();
+        }
+        n_ = bytes_.size() / 2;
+        sample_.pcm.resize(2 * n_);
+    }
+    // Makes the next stretch; true once the music is whole.
+    bool step()
+    {
+        if (n_ == 0) {
+            sample_ = rt::sdl::Sample{core::musicLoop()};
+            return true;
+        }
+        const std::size_t end = std::min(done_ + kStretch, n_);
+        for (std::size_t i = done_; i < end; ++i) {
+            const std::int16_t a = at(i), b = at((i + 1) % n_);
+            sample_.pcm[2 * i] = a;
+            sample_.pcm[2 * i + 1] = static_cast<std::int16_t>((a + b) / 2);
+        }
+        done_ = end;
+        return done_ == n_;
+    }
+    rt::sdl::Sample take() { return std::move(sample_); }
+
+private:
+    static constexpr std::size_t kStretch = 1 << 18;
+    std::int16_t at(std::size_t i) const
+    {
+        const auto lo = static_cast<unsigned char>(bytes_[2 * i]), hi = static_cast<unsigned char>(bytes_[2 * i + 1]);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+    }
+    std::string bytes_;
+    std::size_t n_ = 0, done_ = 0;
+    rt::sdl::Sample sample_;
+};
+
 // Everything the page's game is made of; it lives until the page goes.
 struct Game {
     app::Options options;
@@ -121,8 +219,8 @@ struct Game {
     std::optional<rt::LookTable> looks;
     std::unique_ptr<rt::sdl::TtfFonts> fonts;
     std::unique_ptr<rt::sdl::Painter> painter;
-    std::unique_ptr<rt::sdl::MixerAudio> audio;
-    rt::RecordedAudio silence;
+    LateAudio audio;
+    std::unique_ptr<MusicMaker> music;
     std::unique_ptr<rt::SimulatedVideo> video;
     std::unique_ptr<rt::IniStore> store;
     rt::web::FetchHttp http;
@@ -136,29 +234,6 @@ struct Game {
 };
 
 Game* theGame = nullptr;
-
-// The music from the file the build made, doubled back to its rate (each new sample
-// halfway between its neighbours, the last one's neighbour the first, as it loops);
-// made here if the file is not there.
-rt::sdl::Sample shippedMusic()
-{
-    std::ifstream in(kMusic, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::size_t n = bytes.size() / 2;
-    if (n == 0) return rt::sdl::Sample{core::musicLoop()};
-    const auto at = [&](std::size_t i) {
-        const auto lo = static_cast<unsigned char>(bytes[2 * i]), hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-    };
-    rt::sdl::Sample s;
-    s.pcm.resize(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int16_t a = at(i), b = at((i + 1) % n);
-        s.pcm[2 * i] = a;
-        s.pcm[2 * i + 1] = static_cast<std::int16_t>((a + b) / 2);
-    }
-    return s;
-}
 
 void fail(const std::string& why)
 {
@@ -187,8 +262,19 @@ void pass()
         jetfall_flight(flying ? 1 : 0);
     }
     if (g.passes == 1) jetfall_started();
-    // The music is made once the first frame is up, while the splash shows.
-    if (g.passes == 2 && g.audio) g.audio->waitForLater();
+    // The sound once the first frame is up, while the first screen shows: the device and
+    // the effects, then the music a stretch a frame.
+    if (g.passes == 2) {
+        std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
+        for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
+        std::string error;
+        g.audio.open(rt::sdl::MixerAudio::open(std::move(effects), {}, &error));
+        if (!g.audio.mixer()) std::cerr << "jetfall: no sound: " << error << "\n";
+        else g.music = std::make_unique<MusicMaker>();
+    } else if (g.music && g.music->step()) {
+        g.audio.mixer()->add("fon1", g.music->take());
+        g.music.reset();
+    }
 }
 
 bool start(Game& g, std::vector<std::string> words)
@@ -234,12 +320,6 @@ bool start(Game& g, std::vector<std::string> words)
     g.painter->setMaxPixelScale(kMaxLookScale);
     g.painter->prepare({"zastavka"});
 
-    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
-    for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
-    std::vector<rt::sdl::LaterSample> later{{"fon1", shippedMusic}};
-    g.audio = rt::sdl::MixerAudio::open(std::move(effects), std::move(later), &error);
-    if (!g.audio) std::cerr << "jetfall: no sound: " << error << "\n";
-
     g.video = std::make_unique<rt::SimulatedVideo>(g.options.adsAvailable, kVideoSeconds);
     g.store = std::make_unique<rt::IniStore>(kSaves);
     g.store->onCommit([] { jetfall_sync_saves(); });
@@ -247,7 +327,7 @@ bool start(Game& g, std::vector<std::string> words)
     rt::Services services;
     services.looks = &*g.looks;
     services.fonts = g.fonts.get();
-    services.audio = g.audio ? static_cast<rt::Audio*>(g.audio.get()) : &g.silence;
+    services.audio = &g.audio;
     services.storage = g.store.get();
     services.video = g.video.get();
     services.http = &g.http;
@@ -259,7 +339,7 @@ bool start(Game& g, std::vector<std::string> words)
         return false;
     }
     g.host = std::make_unique<Host>(*g.game);
-    g.loop = g.window->loop(*g.host, *g.painter, g.video.get(), g.audio.get());
+    g.loop = g.window->loop(*g.host, *g.painter, g.video.get(), &g.audio);
     return true;
 }
 

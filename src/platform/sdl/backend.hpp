@@ -250,6 +250,8 @@ public:
     void stop(std::string_view track) override;
     bool playing(std::string_view track) const override;
     void pause(bool paused) override;
+    // A sound made by the caller, after open: a track already asked to loop starts.
+    void add(std::string name, Sample sample);
     // Blocks until every later sound is made (tests, benchmarks; without threads, makes
     // them here).
     void waitForLater();

@@ -251,6 +251,19 @@ void MixerAudio::pause(bool paused)
         Mix_Resume(-1);
 }
 
+void MixerAudio::add(std::string name, Sample sample)
+{
+    Mix_Chunk* c = chunkOf(sample);
+    if (!c) return;
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->chunks.find(name); it != impl_->chunks.end()) {
+        Mix_FreeChunk(c);
+        return;
+    }
+    impl_->chunks.emplace(name, c);
+    if (impl_->looping.contains(name)) impl_->startLoop(name);
+}
+
 void MixerAudio::waitForLater()
 {
     {
