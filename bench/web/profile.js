@@ -55,8 +55,10 @@ function longTasks(profile) {
       continue;
     }
     const dt = (profile.timeDeltas[i + 1] || 0) / 1000;
-    if (!task) task = { start: t, ms: 0, on: new Map() };
+    if (!task) task = { start: t, ms: 0, on: new Map(), self: new Map() };
     task.ms += dt;
+    const own = nodes.get(id).callFrame.functionName || "(anonymous)";
+    task.self.set(own, (task.self.get(own) || 0) + dt);
     const seen = new Set();
     for (let n = id; n !== undefined; n = parent.get(n)) {
       const name = nodes.get(n).callFrame.functionName || "(anonymous)";
@@ -85,6 +87,8 @@ function longTasks(profile) {
       const top = [...k.on].sort((a, b) => b[1] - a[1]).filter(([name]) => name !== "(root)").slice(0, 14);
       console.log(`task at ${Math.round(k.at)} ms, ${Math.round(k.ms)} ms:`);
       for (const [name, ms] of top) console.log(`  ${String(Math.round(ms)).padStart(6)}  ${name}`);
+      const own = [...k.self].sort((a, b) => b[1] - a[1]).slice(0, 6);
+      console.log("  by their own time: " + own.map(([name, ms]) => `${name.slice(0, 48)} ${Math.round(ms)}`).join(", "));
     }
   } finally {
     await browser.close();

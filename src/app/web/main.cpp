@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -32,8 +33,10 @@ namespace {
 constexpr const char* kAssets = "/assets";
 constexpr const char* kFonts = "/fonts";
 constexpr const char* kSaves = "/saves";
-// The music as the build made it: half its rate, 16-bit little-endian (music.cpp).
+// The sounds as the build made them (music.cpp), 16-bit little-endian: the music at half
+// its rate, and the effects, one file each.
 constexpr const char* kMusic = "/sounds/fon1.pcm";
+constexpr const char* kEffects = "/sounds/effects";
 constexpr double kVideoSeconds = 4.0;
 // The looks are rasterized for at most this many output pixels per view pixel, and
 // drawn scaled up beyond: a phone at three device pixels a point would otherwise hold
@@ -116,6 +119,40 @@ private:
     bool wasDown_ = false;
 };
 
+// The whole of a file (empty if it is not there).
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size <= 0) return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    return in ? bytes : std::string{};
+}
+
+// The effects from the files the build made; made here if they are not there.
+std::vector<std::pair<std::string, rt::sdl::Sample>> shippedEffects()
+{
+    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kEffects, ec)) {
+        if (entry.path().extension() != ".pcm") continue;
+        const std::string bytes = fileBytes(entry.path());
+        rt::sdl::Sample s;
+        s.pcm.resize(bytes.size() / 2);
+        for (std::size_t i = 0; i < s.pcm.size(); ++i) {
+            const auto lo = static_cast<unsigned char>(bytes[2 * i]), hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+            s.pcm[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+        }
+        effects.emplace_back(entry.path().stem().string(), std::move(s));
+    }
+    if (effects.empty()) {
+        for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
+    }
+    return effects;
+}
+
 // The sound once it is there: the device is opened and the sounds are made after the
 // first frame is up, a piece a frame, so the page shows the game sooner. Until then the
 // tracks asked to loop are noted (and counted as playing, as the mixer counts a track
@@ -171,14 +208,7 @@ class MusicMaker {
 public:
     MusicMaker()
     {
-        std::ifstream in(kMusic, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-        if (size > 0) {
-            bytes_.resize(static_cast<std::size_t>(size));
-            in.seekg(0);
-            in.read(bytes_.data(), size);
-            if (!in) bytes_.clear();
-        }
+        bytes_ = fileBytes(kMusic);
         n_ = bytes_.size() / 2;
         sample_.pcm.resize(2 * n_);
     }
@@ -265,10 +295,8 @@ void pass()
     // The sound once the first frame is up, while the first screen shows: the device and
     // the effects, then the music a stretch a frame.
     if (g.passes == 2) {
-        std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
-        for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
         std::string error;
-        g.audio.open(rt::sdl::MixerAudio::open(std::move(effects), {}, &error));
+        g.audio.open(rt::sdl::MixerAudio::open(shippedEffects(), {}, &error));
         if (!g.audio.mixer()) std::cerr << "jetfall: no sound: " << error << "\n";
         else g.music = std::make_unique<MusicMaker>();
     } else if (g.music && g.music->step()) {

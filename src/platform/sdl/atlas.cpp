@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -46,6 +45,9 @@ constexpr unsigned kMaxWorkers = 4;
 // What prepareSome may spend making pictures before it returns, and the size below which
 // a picture is made in one go (its steps would cost most of it).
 constexpr auto kMakeBudget = std::chrono::milliseconds(12);
+// What a frame as a whole may take before prepareSome makes no more than a step: the
+// phone's display shows a frame every 16.7 ms, and a frame past this one is missed twice.
+constexpr auto kFrameBudget = std::chrono::milliseconds(28);
 constexpr int kSteppedAbove = 128 * 128;
 #else
 // Without workers, what prepareSome may spend making pictures before it returns.
@@ -384,10 +386,16 @@ void markOpaque(Raster& r)
     for (Raster::Frame& f : r.frames) f.opaque = !r.placeholder && opaqueFrame(f);
 }
 
+// The whole file in one read (empty if it cannot be read).
 std::string readSvg(const std::filesystem::path& dir, const Look& look)
 {
-    std::ifstream in(dir / (look.name + ".svg"), std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(dir / (look.name + ".svg"), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size <= 0) return {};
+    std::string svg(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(svg.data(), size);
+    return in ? svg : std::string{};
 }
 
 }  // namespace
@@ -521,6 +529,11 @@ void Atlas::endFrame()
         if (onDemand_[job] && uploaded_[job] && lastDrawn_[job] + kIdleFrames < painted_)
             release(static_cast<int>(job));
     }
+}
+
+void Atlas::beginFrame()
+{
+    frameStart_ = std::chrono::steady_clock::now();
 }
 
 void Atlas::newScreen()
@@ -739,8 +752,10 @@ void Atlas::makeHere()
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
 #if JETFALL_STEPPED_LOOKS
-    const auto until = start + kMakeBudget;
-    while (std::chrono::steady_clock::now() < until) {
+    // The frame's painting took its share first.
+    const auto until = std::min(start + kMakeBudget, std::max(frameStart_ + kFrameBudget, start));
+    // A step at least, however long the frame took.
+    for (bool first = true; first || std::chrono::steady_clock::now() < until; first = false) {
         int job = stepping_ ? stepping_->job : -1;
         while (job < 0 && !queue_.empty()) {
             const int next = queue_.front();

@@ -95,6 +95,8 @@ public:
     bool prepareSome(int count);
     // Every look that shares pages is in (full-view ones come when shown).
     bool complete() const { return uploadedJobs_ == residentJobs_; }
+    // Begins a painted frame (what is made between frames keeps to the frame's time).
+    void beginFrame();
     // Ends a painted frame: full-view pictures unused for a while are given back.
     void endFrame();
     // The frames painted from now on show another screen: before its first full-view
@@ -181,6 +183,7 @@ private:
     std::vector<Page> pages_;
     std::vector<SDL_Texture*> own_;  // frames too large to share a page
     bool started_ = false;
+    std::chrono::steady_clock::time_point frameStart_{};
     // The job being made here a step at a time (main thread only).
     struct Stepping;
     std::unique_ptr<Stepping> stepping_;

@@ -24,37 +24,128 @@ namespace {
 // Rows of the picture finished (cleared, or brought out of premultiplied alpha) per step.
 constexpr int kRowsPerStep = 48;
 
-// One shape drawn onto the rasterizer's picture, as nsvgRasterize draws each in turn.
-void drawShape(NSVGrasterizer* r, NSVGshape* shape, float scale)
-{
-    if (!(shape->flags & NSVG_FLAGS_VISIBLE)) return;
+// Rows of one shape's sweep drawn per step.
+constexpr int kSweepRows = 8;
+
+// One shape's fill or outline being drawn onto the picture row by row, as
+// nsvg__rasterizeSortedEdges draws it in one go: its edges flattened and sorted, the
+// edges crossing the row reached, and the next row.
+struct Sweep {
     NSVGcachedPaint cache;
-    const auto place = [r] {
-        for (int i = 0; i < r->nedges; i++) {
-            NSVGedge* e = &r->edges[i];
-            e->y0 = e->y0 * NSVG__SUBSAMPLES;
-            e->y1 = e->y1 * NSVG__SUBSAMPLES;
-        }
-        if (r->nedges != 0) qsort(r->edges, r->nedges, sizeof(NSVGedge), nsvg__cmpEdge);
-    };
-    if (shape->fill.type != NSVG_PAINT_NONE) {
-        nsvg__resetPool(r);
-        r->freelist = nullptr;
-        r->nedges = 0;
-        nsvg__flattenShape(r, shape, scale);
-        place();
-        nsvg__initPaint(&cache, &shape->fill, shape->opacity);
-        nsvg__rasterizeSortedEdges(r, 0, 0, scale, &cache, shape->fillRule);
-    }
-    if (shape->stroke.type != NSVG_PAINT_NONE && (shape->strokeWidth * scale) > 0.01f) {
-        nsvg__resetPool(r);
-        r->freelist = nullptr;
-        r->nedges = 0;
+    char fillRule = NSVG_FILLRULE_NONZERO;
+    NSVGactiveEdge* active = nullptr;
+    int e = 0;
+    int y = 0;
+};
+
+// Flattens a shape's fill (or its outline) into the rasterizer's edges for a sweep, as
+// nsvgRasterize does; false if there is nothing to draw.
+bool startSweep(NSVGrasterizer* r, NSVGshape* shape, bool outline, float scale, Sweep& s)
+{
+    if (!(shape->flags & NSVG_FLAGS_VISIBLE)) return false;
+    if (!outline && shape->fill.type == NSVG_PAINT_NONE) return false;
+    if (outline && !(shape->stroke.type != NSVG_PAINT_NONE && (shape->strokeWidth * scale) > 0.01f)) return false;
+    nsvg__resetPool(r);
+    r->freelist = nullptr;
+    r->nedges = 0;
+    if (outline)
         nsvg__flattenShapeStroke(r, shape, scale);
-        place();
-        nsvg__initPaint(&cache, &shape->stroke, shape->opacity);
-        nsvg__rasterizeSortedEdges(r, 0, 0, scale, &cache, NSVG_FILLRULE_NONZERO);
+    else
+        nsvg__flattenShape(r, shape, scale);
+    for (int i = 0; i < r->nedges; i++) {
+        NSVGedge* e = &r->edges[i];
+        e->y0 = e->y0 * NSVG__SUBSAMPLES;
+        e->y1 = e->y1 * NSVG__SUBSAMPLES;
     }
+    if (r->nedges != 0) qsort(r->edges, r->nedges, sizeof(NSVGedge), nsvg__cmpEdge);
+    s = Sweep{};
+    nsvg__initPaint(&s.cache, outline ? &shape->stroke : &shape->fill, shape->opacity);
+    s.fillRule = outline ? static_cast<char>(NSVG_FILLRULE_NONZERO) : shape->fillRule;
+    return true;
+}
+
+// The next rows of a sweep, drawn as nsvg__rasterizeSortedEdges draws them (rows above
+// its first edge and below its last have nothing to draw); true once it is done.
+bool sweepRows(NSVGrasterizer* r, Sweep& s, float scale, int rows)
+{
+    const int maxWeight = (255 / NSVG__SUBSAMPLES);
+    if (!s.active) {
+        while (s.e < r->nedges && s.y < r->height &&
+               static_cast<float>(s.y * NSVG__SUBSAMPLES + NSVG__SUBSAMPLES - 1) + 0.5f < r->edges[s.e].y0)
+            ++s.y;
+    }
+    const int end = std::min(s.y + rows, r->height);
+    for (; s.y < end; s.y++) {
+        if (!s.active && s.e >= r->nedges) {
+            s.y = r->height;
+            break;
+        }
+        const int y = s.y;
+        std::memset(r->scanline, 0, static_cast<std::size_t>(r->width));
+        int xmin = r->width;
+        int xmax = 0;
+        for (int sub = 0; sub < NSVG__SUBSAMPLES; ++sub) {
+            // The centre of the pixel for this scanline.
+            const float scany = static_cast<float>(y * NSVG__SUBSAMPLES + sub) + 0.5f;
+            NSVGactiveEdge** step = &s.active;
+            // Edges that end before it leave; the others move on to it.
+            while (*step) {
+                NSVGactiveEdge* z = *step;
+                if (z->ey <= scany) {
+                    *step = z->next;
+                    nsvg__freeActive(r, z);
+                } else {
+                    z->x += z->dx;
+                    step = &((*step)->next);
+                }
+            }
+            // Sorted again where they crossed.
+            for (;;) {
+                int changed = 0;
+                step = &s.active;
+                while (*step && (*step)->next) {
+                    if ((*step)->x > (*step)->next->x) {
+                        NSVGactiveEdge* t = *step;
+                        NSVGactiveEdge* q = t->next;
+                        t->next = q->next;
+                        q->next = t;
+                        *step = q;
+                        changed = 1;
+                    }
+                    step = &(*step)->next;
+                }
+                if (!changed) break;
+            }
+            // Edges that start before it come in, those that also end on it aside.
+            while (s.e < r->nedges && r->edges[s.e].y0 <= scany) {
+                if (r->edges[s.e].y1 > scany) {
+                    NSVGactiveEdge* z = nsvg__addActive(r, &r->edges[s.e], scany);
+                    if (z == nullptr) break;
+                    if (s.active == nullptr) {
+                        s.active = z;
+                    } else if (z->x < s.active->x) {
+                        z->next = s.active;
+                        s.active = z;
+                    } else {
+                        NSVGactiveEdge* p = s.active;
+                        while (p->next && p->next->x < z->x) p = p->next;
+                        z->next = p->next;
+                        p->next = z;
+                    }
+                }
+                s.e++;
+            }
+            if (s.active != nullptr)
+                nsvg__fillActiveEdges(r->scanline, r->width, s.active, maxWeight, &xmin, &xmax, s.fillRule);
+        }
+        if (xmin < 0) xmin = 0;
+        if (xmax > r->width - 1) xmax = r->width - 1;
+        if (xmin <= xmax) {
+            nsvg__scanlineSolid(&r->bitmap[y * r->stride] + xmin * 4, xmax - xmin + 1, &r->scanline[xmin], xmin, y, 0,
+                                0, scale, &s.cache);
+        }
+    }
+    return s.y >= r->height;
 }
 
 // Rows [y0, y1) out of premultiplied alpha.
@@ -129,6 +220,9 @@ struct SteppedSvg::Impl {
     int w = 0, h = 0;
     Phase phase = Phase::Clear;
     NSVGshape* next = nullptr;
+    int part = 0;  // of the next shape: 0 its fill, 1 its outline, 2 done
+    bool sweeping = false;
+    Sweep sweep;
     int row = 0;
     ~Impl()
     {
@@ -197,13 +291,17 @@ bool SteppedSvg::step(std::uint8_t* pixels, int stride, std::chrono::steady_cloc
                 break;
             }
             case Impl::Phase::Shapes:
-                if (m.next) {
-                    drawShape(r, m.next, m.scale);
-                    m.next = m.next->next;
-                }
-                if (!m.next) {
+                if (m.sweeping) {
+                    m.sweeping = !sweepRows(r, m.sweep, m.scale, kSweepRows);
+                } else if (!m.next) {
                     m.phase = Impl::Phase::Unpremultiply;
                     m.row = 0;
+                } else if (m.part < 2) {
+                    m.sweeping = startSweep(r, m.next, m.part == 1, m.scale, m.sweep);
+                    ++m.part;
+                } else {
+                    m.next = m.next->next;
+                    m.part = 0;
                 }
                 break;
             case Impl::Phase::Unpremultiply: {
