@@ -12,6 +12,7 @@
 #include "platform/web/dom_dialogs.hpp"
 #include "platform/web/fetch_http.hpp"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <array>
@@ -25,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,10 +68,10 @@ EM_JS(void, jetfall_fail, (const char* why), { Module.jetfallFail(UTF8ToString(w
 EM_JS(void, jetfall_started, (), { Module.jetfallStarted(); });
 // Copies the save folder into IndexedDB (one copy at a time, the last change always included).
 EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
-// How the loop keeps up, for the page and its tests: passes run, game frames stepped
-// and the time spent in the passes.
-EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs), {
-    Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs};
+// How the loop keeps up, for the page and its tests: passes run, game frames stepped,
+// the time spent in the passes, and of the looks every screen shares, those made.
+EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs, int looksReady, int looksTotal), {
+    Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs, looksReady : looksReady, looksTotal : looksTotal};
 });
 // A level or a tournament run came on screen (1) or went (0): the page keeps the
 // screen on meanwhile.
@@ -202,43 +204,74 @@ private:
 };
 
 // The music from the file the build made, doubled back to its rate (each new sample
-// halfway between its neighbours, the last one's neighbour the first, as it loops), a
-// stretch a frame; made whole from the game's own if the file is not there.
+// halfway between its neighbours, the last one's neighbour the first, as it loops),
+// a stretch a frame, straight into the layout the device plays (or, for a device of
+// another rate, into a sound the mixer converts); made whole from the game's own if the
+// file is not there.
 class MusicMaker {
 public:
-    MusicMaker()
-    {
-        bytes_ = fileBytes(kMusic);
-        n_ = bytes_.size() / 2;
-        sample_.pcm.resize(2 * n_);
-    }
-    // Makes the next stretch; true once the music is whole.
+    explicit MusicMaker(rt::sdl::MixerAudio& mixer) : mixer_(mixer) {}
+    ~MusicMaker() { SDL_free(laidOut_); }
+    MusicMaker(const MusicMaker&) = delete;
+    MusicMaker& operator=(const MusicMaker&) = delete;
+    // Makes the next stretch (the first reads the file); true once the mixer has the music.
     bool step()
     {
-        if (n_ == 0) {
-            sample_ = rt::sdl::Sample{core::musicLoop()};
-            return true;
+        if (!read_) {
+            read_ = true;
+            bytes_ = fileBytes(kMusic);
+            n_ = bytes_.size() / 2;
+            channels_ = mixer_.deviceChannels();
+            if (n_ == 0) {
+                mixer_.add("fon1", rt::sdl::Sample{core::musicLoop()});
+                return true;
+            }
+            if (channels_ > 0) {
+                laidOut_ = static_cast<std::int16_t*>(
+                    SDL_malloc(2 * n_ * static_cast<std::size_t>(channels_) * sizeof(std::int16_t)));
+            }
+            if (!laidOut_) channels_ = 0;
+            return false;
+        }
+        if (channels_ == 0 && sample_.pcm.empty()) {
+            sample_.pcm.resize(2 * n_);
+            return false;
         }
         const std::size_t end = std::min(done_ + kStretch, n_);
         for (std::size_t i = done_; i < end; ++i) {
             const std::int16_t a = at(i), b = at((i + 1) % n_);
-            sample_.pcm[2 * i] = a;
-            sample_.pcm[2 * i + 1] = static_cast<std::int16_t>((a + b) / 2);
+            const auto mid = static_cast<std::int16_t>((a + b) / 2);
+            if (channels_ > 0) {
+                std::int16_t* out = laidOut_ + 2 * i * static_cast<std::size_t>(channels_);
+                for (int c = 0; c < channels_; ++c) out[c] = a;
+                for (int c = 0; c < channels_; ++c) out[channels_ + c] = mid;
+            } else {
+                sample_.pcm[2 * i] = a;
+                sample_.pcm[2 * i + 1] = mid;
+            }
         }
         done_ = end;
-        return done_ == n_;
+        if (done_ < n_) return false;
+        if (channels_ > 0)
+            mixer_.addLaidOut("fon1", std::exchange(laidOut_, nullptr), 2 * n_ * static_cast<std::size_t>(channels_));
+        else
+            mixer_.add("fon1", std::move(sample_));
+        return true;
     }
-    rt::sdl::Sample take() { return std::move(sample_); }
 
 private:
-    static constexpr std::size_t kStretch = 1 << 18;
+    static constexpr std::size_t kStretch = 1 << 17;
     std::int16_t at(std::size_t i) const
     {
         const auto lo = static_cast<unsigned char>(bytes_[2 * i]), hi = static_cast<unsigned char>(bytes_[2 * i + 1]);
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
     }
+    rt::sdl::MixerAudio& mixer_;
+    bool read_ = false;
     std::string bytes_;
     std::size_t n_ = 0, done_ = 0;
+    int channels_ = 0;
+    std::int16_t* laidOut_ = nullptr;
     rt::sdl::Sample sample_;
 };
 
@@ -286,7 +319,8 @@ void pass()
     }
     ++g.passes;
     g.busyMs += emscripten_get_now() - start;
-    jetfall_stats(g.passes, g.host->steps, g.busyMs);
+    const rt::sdl::PainterStats looks = g.painter->stats();
+    jetfall_stats(g.passes, g.host->steps, g.busyMs, looks.looksReady, looks.looksTotal);
     if (const bool flying = g.host->flying(); flying != g.flying) {
         g.flying = flying;
         jetfall_flight(flying ? 1 : 0);
@@ -298,9 +332,8 @@ void pass()
         std::string error;
         g.audio.open(rt::sdl::MixerAudio::open(shippedEffects(), {}, &error));
         if (!g.audio.mixer()) std::cerr << "jetfall: no sound: " << error << "\n";
-        else g.music = std::make_unique<MusicMaker>();
+        else g.music = std::make_unique<MusicMaker>(*g.audio.mixer());
     } else if (g.music && g.music->step()) {
-        g.audio.mixer()->add("fon1", g.music->take());
         g.music.reset();
     }
 }

@@ -55,9 +55,9 @@ window.addEventListener("pageshow", function (e) {
   if (e.persisted) location.reload();
 });
 
-// The sound's context is made now, while the game's files are still coming, rather than
-// when the game opens its sound after the first frame (making it takes a while);
-// SDL takes a context it finds there.
+// The sound's context, unless the page made it while the files came: made before the
+// game starts rather than when it opens its sound after the first frame (making it takes
+// a while); SDL takes a context it finds there.
 Module["SDL2"] = Module["SDL2"] || {};
 if (!Module["SDL2"].audioContext) {
   try {

@@ -44,10 +44,11 @@ constexpr unsigned kMaxWorkers = 4;
 #if JETFALL_STEPPED_LOOKS
 // What prepareSome may spend making pictures before it returns, and the size below which
 // a picture is made in one go (its steps would cost most of it).
-constexpr auto kMakeBudget = std::chrono::milliseconds(12);
+constexpr auto kMakeBudget = std::chrono::milliseconds(10);
 // What a frame as a whole may take before prepareSome makes no more than a step: the
-// phone's display shows a frame every 16.7 ms, and a frame past this one is missed twice.
-constexpr auto kFrameBudget = std::chrono::milliseconds(28);
+// display shows a frame every 16.7 ms, and one that takes much past twice that is
+// shown a display frame later still.
+constexpr auto kFrameBudget = std::chrono::milliseconds(22);
 constexpr int kSteppedAbove = 128 * 128;
 #else
 // Without workers, what prepareSome may spend making pictures before it returns.

@@ -57,7 +57,7 @@ constexpr int kPreviewMaxSide = 4096;
 // With one thread, a new screen's previews are made for this long a frame (after the
 // page's first frame, which makes all it shows); the pictures not made yet come in
 // over the next frames.
-constexpr auto kPreviewBudget = std::chrono::milliseconds(14);
+constexpr auto kPreviewBudget = std::chrono::milliseconds(12);
 // What a frame draws of a look whose preview is not made yet: nothing.
 const AtlasFrame kNotYet{};
 #endif
