@@ -3,7 +3,7 @@
 // cold, with the DevTools CPU profiler sampling the page; each long task of the five
 // seconds after the first frame is listed with the functions that took most of it.
 // Function names need a build linked with --profiling-funcs.
-//   node bench/web/profile.js [--web DIR] [--query '?start=menu'] [--warm]
+//   node bench/web/profile.js [--web DIR] [--query "?start=menu"] [--warm] [--seconds N]
 "use strict";
 const fs = require("node:fs");
 const os = require("node:os");
@@ -20,6 +20,7 @@ const webDir = path.resolve(option("--web", process.env.JETFALL_WEB_DIR || path.
 const query = option("--query", "");
 const warm = args.includes("--warm");
 const longTaskMs = 50;
+const seconds = Number(option("--seconds", 5));
 
 async function profiled(browser, url) {
   const page = await browser.newPage();
@@ -30,7 +31,7 @@ async function profiled(browser, url) {
   await page.send("Profiler.start");
   await page.goto(url);
   const first = await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 120000, "the first frame");
-  await new Promise((r) => setTimeout(r, 5500));
+  await new Promise((r) => setTimeout(r, seconds * 1000 + 500));
   const { profile } = await page.send("Profiler.stop");
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
   return { first, profile };

@@ -283,6 +283,7 @@ struct Game {
     std::unique_ptr<rt::sdl::TtfFonts> fonts;
     std::unique_ptr<rt::sdl::Painter> painter;
     LateAudio audio;
+    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;  // read, not yet given to the mixer
     std::unique_ptr<MusicMaker> music;
     std::unique_ptr<rt::SimulatedVideo> video;
     std::unique_ptr<rt::IniStore> store;
@@ -326,13 +327,18 @@ void pass()
         jetfall_flight(flying ? 1 : 0);
     }
     if (g.passes == 1) jetfall_started();
-    // The sound once the first frame is up, while the first screen shows: the device and
-    // the effects, then the music a stretch a frame.
+    // The sound once the first frame is up, while the first screen shows: the device,
+    // then the effects, then the music, a piece a frame.
     if (g.passes == 2) {
         std::string error;
-        g.audio.open(rt::sdl::MixerAudio::open(shippedEffects(), {}, &error));
+        g.audio.open(rt::sdl::MixerAudio::open({}, {}, &error));
         if (!g.audio.mixer()) std::cerr << "jetfall: no sound: " << error << "\n";
-        else g.music = std::make_unique<MusicMaker>(*g.audio.mixer());
+    } else if (g.passes == 3 && g.audio.mixer()) {
+        g.effects = shippedEffects();
+    } else if (!g.effects.empty()) {
+        g.audio.mixer()->add(g.effects.back().first, std::move(g.effects.back().second));
+        g.effects.pop_back();
+        if (g.effects.empty()) g.music = std::make_unique<MusicMaker>(*g.audio.mixer());
     } else if (g.music && g.music->step()) {
         g.music.reset();
     }

@@ -187,8 +187,9 @@ struct Painter::Impl {
     bool previewable(const Look& look) const
     {
 #if JETFALL_STEPPED_LOOKS
-        // With one thread every large picture is made a step at a time, the video's too:
-        // a screen's shows from its preview meanwhile (the video's scenes from nothing).
+        // With one thread a screen's large pictures of several frames are made a step at
+        // a time too, shown from their previews meanwhile; the video's scenes are still
+        // made whole as each comes.
         if (eager && !next && look.frames > 1 && atlas->fullView(look)) return !inVideo;
 #endif
         return eager && !next && !(look.frames > 1 && atlas->fullView(look));
