@@ -927,6 +927,7 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
 #if JETFALL_STEPPED_LOOKS
     if (m.firstPainted) m.previewUntil = std::chrono::steady_clock::now() + kPreviewBudget;
     m.firstPainted = true;
+    m.lines.holdNewAfter(m.previewUntil);
 #endif
     if (m.eager && !m.plain) m.previewAhead(calls, 0);
     // What lies under the last call that covers the whole view is never seen; a call drawn
