@@ -1,8 +1,9 @@
 // The browser version's first seconds on a phone-like device: headless Chromium at 390 x
 // 844 points, three device pixels a point, the CPU slowed four times. For each start
 // (the splash, the menu, level 1) and each of a cold start (an empty profile) and a warm
-// one (the service worker holding the files), the time to the first frame and the
-// longest frame of the five seconds after it, as medians over a few runs.
+// one (the service worker holding the files), the time to the first frame, the
+// longest frame of the five seconds after it and the longest share of one frame there
+// that the game's own passes took (the bare page has none), as medians over a few runs.
 //   node bench/web/first_seconds.js [--runs N] [--web DIR] [--bare DIR]
 // With --bare, the bare SDL2 page in DIR (bench/web/bare) is measured too, cold and warm.
 // The pages are served by a throw-away score server on loopback.
@@ -30,10 +31,17 @@ const starts = [
   { name: "level 1", query: "?start=room0&set=lvl=1&set=obuchenie=1&seed=3" },
 ];
 
-// Every animation frame's time, from the document's start.
+// Every animation frame's time, from the document's start, and the time the game's
+// passes had taken by then (its own share of the frames; the rest is the browser's:
+// compositing the canvas, which on this machine's software GPU is most of a frame).
 const recorder = `
   window.__frames = [];
-  (function tick(t) { window.__frames.push(t); requestAnimationFrame(tick); })(performance.now());
+  window.__busy = [];
+  (function tick(t) {
+    window.__frames.push(t);
+    window.__busy.push(window.Module && Module.jetfallStats ? Module.jetfallStats.busyMs : 0);
+    requestAnimationFrame(tick);
+  })(performance.now());
 `;
 
 async function measure(browser, url) {
@@ -44,15 +52,19 @@ async function measure(browser, url) {
   await page.goto(url);
   const first = await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 120000, "the first frame");
   await new Promise((r) => setTimeout(r, windowMs + 500));
-  const longest = await page.evaluate(`(() => {
-    const f = window.__frames, t0 = ${first}, t1 = t0 + ${windowMs};
-    let worst = 0;
-    for (let i = 1; i < f.length; i++) if (f[i - 1] >= t0 && f[i] <= t1) worst = Math.max(worst, f[i] - f[i - 1]);
-    return worst;
+  const { longest, longestPass } = await page.evaluate(`(() => {
+    const f = window.__frames, b = window.__busy, t0 = ${first}, t1 = t0 + ${windowMs};
+    let worst = 0, worstPass = 0;
+    for (let i = 1; i < f.length; i++) {
+      if (f[i - 1] < t0 || f[i] > t1) continue;
+      worst = Math.max(worst, f[i] - f[i - 1]);
+      worstPass = Math.max(worstPass, b[i] - b[i - 1]);
+    }
+    return { longest: worst, longestPass: worstPass };
   })()`);
   const controlled = await page.evaluate("!!(navigator.serviceWorker && navigator.serviceWorker.controller)");
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
-  return { first, longest, controlled };
+  return { first, longest, longestPass, controlled };
 }
 
 const median = (xs) => {
@@ -84,6 +96,8 @@ async function series(folder, list) {
         warmFirstMs: Math.round(median(warm.map((m) => m.first))),
         coldLongestMs: Math.round(median(cold.map((m) => m.longest))),
         warmLongestMs: Math.round(median(warm.map((m) => m.longest))),
+        coldPassMs: Math.round(median(cold.map((m) => m.longestPass))),
+        warmPassMs: Math.round(median(warm.map((m) => m.longestPass))),
         warmFromWorker: warm.every((m) => m.controlled),
       });
       console.error(JSON.stringify(rows[rows.length - 1]));

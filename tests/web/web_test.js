@@ -45,6 +45,17 @@ test("the page serves the game's files with their types and compression", async 
   assert.match(wasm.headers.get("cache-control"), /max-age=31536000/);
 });
 
+test("the splash shows before the game's pictures are made, and they come in behind it while the frames go on", async () => {
+  const page = await openGame(browser, server.base);
+  const first = await page.evaluate("Module.jetfallStats");
+  assert.ok(first.looksTotal > 0 && first.looksReady < first.looksTotal,
+    `the first frame did not wait for every picture (${first.looksReady} of ${first.looksTotal} made)`);
+  await page.until("Module.jetfallStats.looksReady === Module.jetfallStats.looksTotal", 60000, "every picture made");
+  const last = await page.evaluate("Module.jetfallStats");
+  assert.ok(last.passes > first.passes + 10, `frames went on while the pictures were made (${first.passes} to ${last.passes})`);
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
 test("a level's first seconds by touch: the astronaut rises away from the black hole", async () => {
   const page = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
   await waitFrames(page, 10);

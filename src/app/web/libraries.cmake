@@ -6,6 +6,9 @@ set(JETFALL_WEB_LIBS "${CMAKE_SOURCE_DIR}/build/web-libs/prefix" CACHE PATH "Wha
 if(NOT EXISTS "${JETFALL_WEB_LIBS}/stamp")
   message(FATAL_ERROR "${JETFALL_WEB_LIBS} is not built: run tools/web-libs first")
 endif()
+if(NOT EXISTS "${JETFALL_WEB_LIBS}/include/nanosvg/nanosvgrast.h")
+  message(FATAL_ERROR "${JETFALL_WEB_LIBS} is from an older tools/web-libs: run it again")
+endif()
 
 add_library(tomlplusplus::tomlplusplus INTERFACE IMPORTED)
 target_include_directories(tomlplusplus::tomlplusplus SYSTEM INTERFACE "${JETFALL_WEB_LIBS}/include")

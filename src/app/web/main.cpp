@@ -12,16 +12,21 @@
 #include "platform/web/dom_dialogs.hpp"
 #include "platform/web/fetch_http.hpp"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,8 +35,10 @@ namespace {
 constexpr const char* kAssets = "/assets";
 constexpr const char* kFonts = "/fonts";
 constexpr const char* kSaves = "/saves";
-// The music as the build made it: half its rate, 16-bit little-endian (music.cpp).
+// The sounds as the build made them (music.cpp), 16-bit little-endian: the music at half
+// its rate, and the effects, one file each.
 constexpr const char* kMusic = "/sounds/fon1.pcm";
+constexpr const char* kEffects = "/sounds/effects";
 constexpr double kVideoSeconds = 4.0;
 // The looks are rasterized for at most this many output pixels per view pixel, and
 // drawn scaled up beyond: a phone at three device pixels a point would otherwise hold
@@ -61,10 +68,10 @@ EM_JS(void, jetfall_fail, (const char* why), { Module.jetfallFail(UTF8ToString(w
 EM_JS(void, jetfall_started, (), { Module.jetfallStarted(); });
 // Copies the save folder into IndexedDB (one copy at a time, the last change always included).
 EM_JS(void, jetfall_sync_saves, (), { Module.jetfallSyncSaves(); });
-// How the loop keeps up, for the page and its tests: passes run, game frames stepped
-// and the time spent in the passes.
-EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs), {
-    Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs};
+// How the loop keeps up, for the page and its tests: passes run, game frames stepped,
+// the time spent in the passes, and of the looks every screen shares, those made.
+EM_JS(void, jetfall_stats, (int passes, int steps, double busyMs, int looksReady, int looksTotal), {
+    Module.jetfallStats = {passes : passes, steps : steps, busyMs : busyMs, looksReady : looksReady, looksTotal : looksTotal};
 });
 // A level or a tournament run came on screen (1) or went (0): the page keeps the
 // screen on meanwhile.
@@ -114,6 +121,160 @@ private:
     bool wasDown_ = false;
 };
 
+// The whole of a file (empty if it is not there).
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size <= 0) return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    return in ? bytes : std::string{};
+}
+
+// The effects from the files the build made; made here if they are not there.
+std::vector<std::pair<std::string, rt::sdl::Sample>> shippedEffects()
+{
+    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kEffects, ec)) {
+        if (entry.path().extension() != ".pcm") continue;
+        const std::string bytes = fileBytes(entry.path());
+        rt::sdl::Sample s;
+        s.pcm.resize(bytes.size() / 2);
+        for (std::size_t i = 0; i < s.pcm.size(); ++i) {
+            const auto lo = static_cast<unsigned char>(bytes[2 * i]), hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+            s.pcm[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+        }
+        effects.emplace_back(entry.path().stem().string(), std::move(s));
+    }
+    if (effects.empty()) {
+        for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
+    }
+    return effects;
+}
+
+// The sound once it is there: the device is opened and the sounds are made after the
+// first frame is up, a piece a frame, so the page shows the game sooner. Until then the
+// tracks asked to loop are noted (and counted as playing, as the mixer counts a track
+// whose sound is not made yet) and the sounds asked for are not heard.
+class LateAudio final : public rt::Audio {
+public:
+    void open(std::unique_ptr<rt::sdl::MixerAudio> mixer)
+    {
+        mixer_ = std::move(mixer);
+        if (!mixer_) return;
+        if (paused_) mixer_->pause(true);
+        for (const std::string& t : looping_) mixer_->loop(t);
+    }
+    rt::sdl::MixerAudio* mixer() const { return mixer_.get(); }
+    void play(std::string_view sound) override
+    {
+        if (mixer_) mixer_->play(sound);
+    }
+    void loop(std::string_view track) override
+    {
+        if (mixer_)
+            mixer_->loop(track);
+        else
+            looping_.insert(std::string(track));
+    }
+    void stop(std::string_view track) override
+    {
+        if (mixer_)
+            mixer_->stop(track);
+        else if (auto it = looping_.find(track); it != looping_.end())
+            looping_.erase(it);
+    }
+    bool playing(std::string_view track) const override
+    {
+        return mixer_ ? mixer_->playing(track) : looping_.find(track) != looping_.end();
+    }
+    void pause(bool paused) override
+    {
+        paused_ = paused;
+        if (mixer_) mixer_->pause(paused);
+    }
+
+private:
+    std::unique_ptr<rt::sdl::MixerAudio> mixer_;
+    std::set<std::string, std::less<>> looping_;
+    bool paused_ = false;
+};
+
+// The music from the file the build made, doubled back to its rate (each new sample
+// halfway between its neighbours, the last one's neighbour the first, as it loops),
+// a stretch a frame, straight into the layout the device plays (or, for a device of
+// another rate, into a sound the mixer converts); made whole from the game's own if the
+// file is not there.
+class MusicMaker {
+public:
+    explicit MusicMaker(rt::sdl::MixerAudio& mixer) : mixer_(mixer) {}
+    ~MusicMaker() { SDL_free(laidOut_); }
+    MusicMaker(const MusicMaker&) = delete;
+    MusicMaker& operator=(const MusicMaker&) = delete;
+    // Makes the next stretch (the first reads the file); true once the mixer has the music.
+    bool step()
+    {
+        if (!read_) {
+            read_ = true;
+            bytes_ = fileBytes(kMusic);
+            n_ = bytes_.size() / 2;
+            channels_ = mixer_.deviceChannels();
+            if (n_ == 0) {
+                mixer_.add("fon1", rt::sdl::Sample{core::musicLoop()});
+                return true;
+            }
+            if (channels_ > 0) {
+                laidOut_ = static_cast<std::int16_t*>(
+                    SDL_malloc(2 * n_ * static_cast<std::size_t>(channels_) * sizeof(std::int16_t)));
+            }
+            if (!laidOut_) channels_ = 0;
+            return false;
+        }
+        if (channels_ == 0 && sample_.pcm.empty()) {
+            sample_.pcm.resize(2 * n_);
+            return false;
+        }
+        const std::size_t end = std::min(done_ + kStretch, n_);
+        for (std::size_t i = done_; i < end; ++i) {
+            const std::int16_t a = at(i), b = at((i + 1) % n_);
+            const auto mid = static_cast<std::int16_t>((a + b) / 2);
+            if (channels_ > 0) {
+                std::int16_t* out = laidOut_ + 2 * i * static_cast<std::size_t>(channels_);
+                for (int c = 0; c < channels_; ++c) out[c] = a;
+                for (int c = 0; c < channels_; ++c) out[channels_ + c] = mid;
+            } else {
+                sample_.pcm[2 * i] = a;
+                sample_.pcm[2 * i + 1] = mid;
+            }
+        }
+        done_ = end;
+        if (done_ < n_) return false;
+        if (channels_ > 0)
+            mixer_.addLaidOut("fon1", std::exchange(laidOut_, nullptr), 2 * n_ * static_cast<std::size_t>(channels_));
+        else
+            mixer_.add("fon1", std::move(sample_));
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kStretch = 1 << 17;
+    std::int16_t at(std::size_t i) const
+    {
+        const auto lo = static_cast<unsigned char>(bytes_[2 * i]), hi = static_cast<unsigned char>(bytes_[2 * i + 1]);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+    }
+    rt::sdl::MixerAudio& mixer_;
+    bool read_ = false;
+    std::string bytes_;
+    std::size_t n_ = 0, done_ = 0;
+    int channels_ = 0;
+    std::int16_t* laidOut_ = nullptr;
+    rt::sdl::Sample sample_;
+};
+
 // Everything the page's game is made of; it lives until the page goes.
 struct Game {
     app::Options options;
@@ -121,8 +282,9 @@ struct Game {
     std::optional<rt::LookTable> looks;
     std::unique_ptr<rt::sdl::TtfFonts> fonts;
     std::unique_ptr<rt::sdl::Painter> painter;
-    std::unique_ptr<rt::sdl::MixerAudio> audio;
-    rt::RecordedAudio silence;
+    LateAudio audio;
+    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;  // read, not yet given to the mixer
+    std::unique_ptr<MusicMaker> music;
     std::unique_ptr<rt::SimulatedVideo> video;
     std::unique_ptr<rt::IniStore> store;
     rt::web::FetchHttp http;
@@ -136,29 +298,6 @@ struct Game {
 };
 
 Game* theGame = nullptr;
-
-// The music from the file the build made, doubled back to its rate (each new sample
-// halfway between its neighbours, the last one's neighbour the first, as it loops);
-// made here if the file is not there.
-rt::sdl::Sample shippedMusic()
-{
-    std::ifstream in(kMusic, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::size_t n = bytes.size() / 2;
-    if (n == 0) return rt::sdl::Sample{core::musicLoop()};
-    const auto at = [&](std::size_t i) {
-        const auto lo = static_cast<unsigned char>(bytes[2 * i]), hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-    };
-    rt::sdl::Sample s;
-    s.pcm.resize(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int16_t a = at(i), b = at((i + 1) % n);
-        s.pcm[2 * i] = a;
-        s.pcm[2 * i + 1] = static_cast<std::int16_t>((a + b) / 2);
-    }
-    return s;
-}
 
 void fail(const std::string& why)
 {
@@ -181,14 +320,28 @@ void pass()
     }
     ++g.passes;
     g.busyMs += emscripten_get_now() - start;
-    jetfall_stats(g.passes, g.host->steps, g.busyMs);
+    const rt::sdl::PainterStats looks = g.painter->stats();
+    jetfall_stats(g.passes, g.host->steps, g.busyMs, looks.looksReady, looks.looksTotal);
     if (const bool flying = g.host->flying(); flying != g.flying) {
         g.flying = flying;
         jetfall_flight(flying ? 1 : 0);
     }
     if (g.passes == 1) jetfall_started();
-    // The music is made once the first frame is up, while the splash shows.
-    if (g.passes == 2 && g.audio) g.audio->waitForLater();
+    // The sound once the first frame is up, while the first screen shows: the device,
+    // then the effects, then the music, a piece a frame.
+    if (g.passes == 2) {
+        std::string error;
+        g.audio.open(rt::sdl::MixerAudio::open({}, {}, &error));
+        if (!g.audio.mixer()) std::cerr << "jetfall: no sound: " << error << "\n";
+    } else if (g.passes == 3 && g.audio.mixer()) {
+        g.effects = shippedEffects();
+    } else if (!g.effects.empty()) {
+        g.audio.mixer()->add(g.effects.back().first, std::move(g.effects.back().second));
+        g.effects.pop_back();
+        if (g.effects.empty()) g.music = std::make_unique<MusicMaker>(*g.audio.mixer());
+    } else if (g.music && g.music->step()) {
+        g.music.reset();
+    }
 }
 
 bool start(Game& g, std::vector<std::string> words)
@@ -234,12 +387,6 @@ bool start(Game& g, std::vector<std::string> words)
     g.painter->setMaxPixelScale(kMaxLookScale);
     g.painter->prepare({"zastavka"});
 
-    std::vector<std::pair<std::string, rt::sdl::Sample>> effects;
-    for (auto& [n, pcm] : core::soundEffects()) effects.emplace_back(n, rt::sdl::Sample{std::move(pcm)});
-    std::vector<rt::sdl::LaterSample> later{{"fon1", shippedMusic}};
-    g.audio = rt::sdl::MixerAudio::open(std::move(effects), std::move(later), &error);
-    if (!g.audio) std::cerr << "jetfall: no sound: " << error << "\n";
-
     g.video = std::make_unique<rt::SimulatedVideo>(g.options.adsAvailable, kVideoSeconds);
     g.store = std::make_unique<rt::IniStore>(kSaves);
     g.store->onCommit([] { jetfall_sync_saves(); });
@@ -247,7 +394,7 @@ bool start(Game& g, std::vector<std::string> words)
     rt::Services services;
     services.looks = &*g.looks;
     services.fonts = g.fonts.get();
-    services.audio = g.audio ? static_cast<rt::Audio*>(g.audio.get()) : &g.silence;
+    services.audio = &g.audio;
     services.storage = g.store.get();
     services.video = g.video.get();
     services.http = &g.http;
@@ -259,7 +406,7 @@ bool start(Game& g, std::vector<std::string> words)
         return false;
     }
     g.host = std::make_unique<Host>(*g.game);
-    g.loop = g.window->loop(*g.host, *g.painter, g.video.get(), g.audio.get());
+    g.loop = g.window->loop(*g.host, *g.painter, g.video.get(), &g.audio);
     return true;
 }
 

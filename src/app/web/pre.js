@@ -55,6 +55,19 @@ window.addEventListener("pageshow", function (e) {
   if (e.persisted) location.reload();
 });
 
+// The sound's context, unless the page made it while the files came: made before the
+// game starts rather than when it opens its sound after the first frame (making it takes
+// a while); SDL takes a context it finds there.
+Module["SDL2"] = Module["SDL2"] || {};
+if (!Module["SDL2"].audioContext) {
+  try {
+    var JetfallAudioContext = window.AudioContext || window.webkitAudioContext;
+    if (JetfallAudioContext) Module["SDL2"].audioContext = new JetfallAudioContext();
+  } catch (e) {
+    console.warn("jetfall: no sound context yet", e);
+  }
+}
+
 // Browsers keep sound off until the player touches the page; SDL's own hook listens for
 // touchstart, which does not count as such a touch, so the sound is also let out on
 // the release of a touch, a click or a key.

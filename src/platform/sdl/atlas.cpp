@@ -2,6 +2,10 @@
 
 #include <SDL_image.h>
 
+#if JETFALL_STEPPED_LOOKS
+#include "platform/web/svg_steps.hpp"
+#endif
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -13,8 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace rt::sdl {
 
@@ -37,8 +41,19 @@ constexpr unsigned kMaxWorkers = 0;
 #else
 constexpr unsigned kMaxWorkers = 4;
 #endif
+#if JETFALL_STEPPED_LOOKS
+// What prepareSome may spend making pictures before it returns, and the size below which
+// a picture is made in one go (its steps would cost most of it).
+constexpr auto kMakeBudget = std::chrono::milliseconds(10);
+// What a frame as a whole may take before prepareSome makes no more than a step: the
+// display shows a frame every 16.7 ms, and one that takes much past twice that is
+// shown a display frame later still.
+constexpr auto kFrameBudget = std::chrono::milliseconds(22);
+constexpr int kSteppedAbove = 128 * 128;
+#else
 // Without workers, what prepareSome may spend making pictures before it returns.
 constexpr auto kMakeBudget = std::chrono::milliseconds(5);
+#endif
 
 // The loader's pixels are R, G, B, A in memory; the atlas's are ARGB words.
 constexpr std::uint32_t fromLoaded(std::uint32_t abgr)
@@ -286,29 +301,52 @@ std::optional<std::string> narrowed(const std::string& svg, int first, int count
 
 }  // namespace
 
-Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide,
-                       bool alone)
+namespace {
+
+// What a strip's rasterizing is made of: the SVG (narrowed to the wanted frames where
+// its root can be read), the frames it holds and the size it is made at.
+struct StripPlan {
+    std::optional<std::string> part;  // the narrowed SVG; the whole one when empty
+    int count = 0;   // frames wanted
+    int across = 0;  // frames the SVG holds side by side
+    int skip = 0;    // frames of those before the wanted ones
+    int w = 0, h = 0;
+    double scale = 1;  // fitted to the largest frame side
+    const std::string& text(const std::string& svg) const { return part ? *part : svg; }
+};
+
+// Null when the look cannot be rasterized at all (a placeholder stands in for it).
+std::optional<StripPlan> planStrip(const Look& look, const std::string& svg, int first, int count, double scale,
+                                   int maxFrameSide, int* placeholderCount, double* placeholderScale)
 {
     const int frames = std::max(look.frames, 1);
     count = std::clamp(count, 1, frames - std::clamp(first, 0, frames - 1));
-    if (look.width <= 0 || look.height <= 0 || svg.empty()) return placeholder(look, count, scale, maxFrameSide);
+    *placeholderCount = count;
+    *placeholderScale = scale;
+    if (look.width <= 0 || look.height <= 0 || svg.empty()) return std::nullopt;
     // A frame larger than a texture may be is rasterized smaller and drawn scaled up.
     const double fit = std::min({1.0, (maxFrameSide - 2 * kAtlasBorder) / (look.width * scale),
                                  (maxFrameSide - 2 * kAtlasBorder) / (look.height * scale)});
     scale *= fit;
+    *placeholderScale = scale;
 
+    StripPlan p;
+    p.count = count;
+    p.scale = scale;
     // The strip narrowed to the wanted frames, or all of it when its root cannot be read.
-    const std::optional<std::string> part = count == frames ? std::nullopt : narrowed(svg, first, count, frames);
-    const std::string& text = part ? *part : svg;
-    const int across = part ? count : frames;
-    const int skip = part ? 0 : first;
+    p.part = count == frames ? std::nullopt : narrowed(svg, first, count, frames);
+    p.across = p.part ? count : frames;
+    p.skip = p.part ? 0 : first;
+    p.w = std::max(1, static_cast<int>(std::lround(look.width * p.across * scale)));
+    p.h = std::max(1, static_cast<int>(std::lround(look.height * scale)));
+    return p;
+}
 
-    const int w = std::max(1, static_cast<int>(std::lround(look.width * across * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(look.height * scale)));
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    SDL_Surface* loaded = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!loaded) return placeholder(look, count, scale, maxFrameSide);
+// The frames out of the loader's surface of a strip (taken over, null if it could not
+// be made).
+Raster fromStrip(const Look& look, SDL_Surface* loaded, const StripPlan& p, int maxFrameSide, bool alone)
+{
+    if (!loaded) return placeholder(look, p.count, p.scale, maxFrameSide);
     // The loader's own pixels are read as they are, turned to ARGB on the way; a surface
     // of any other format is converted first.
     const Uint32 format = loaded->format->format;
@@ -318,13 +356,13 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
         strip = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(loaded);
     }
-    if (!strip || strip->w < across || strip->h < 1) {
+    if (!strip || strip->w < p.across || strip->h < 1) {
         if (strip) SDL_FreeSurface(strip);
-        return placeholder(look, count, scale, maxFrameSide);
+        return placeholder(look, p.count, p.scale, maxFrameSide);
     }
 
     Raster r;
-    if (alone && across == 1) {
+    if (alone && p.across == 1) {
         if (swap) {
             for (int y = 0; y < strip->h; ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(strip->pixels) +
@@ -335,14 +373,99 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
         r.frames.push_back(trimmed(strip));
         return r;
     }
-    for (int i = skip; i < skip + count; ++i) {
-        const int x0 = static_cast<int>(std::lround(static_cast<double>(strip->w) * i / across));
-        const int x1 = static_cast<int>(std::lround(static_cast<double>(strip->w) * (i + 1) / across));
+    for (int i = p.skip; i < p.skip + p.count; ++i) {
+        const int x0 = static_cast<int>(std::lround(static_cast<double>(strip->w) * i / p.across));
+        const int x1 = static_cast<int>(std::lround(static_cast<double>(strip->w) * (i + 1) / p.across));
         r.frames.push_back(cutFrame(strip, x0, x1, swap));
     }
     SDL_FreeSurface(strip);
     return r;
 }
+
+void markOpaque(Raster& r)
+{
+    for (Raster::Frame& f : r.frames) f.opaque = !r.placeholder && opaqueFrame(f);
+}
+
+// The whole file in one read (empty if it cannot be read).
+std::string readSvg(const std::filesystem::path& dir, const Look& look)
+{
+    std::ifstream in(dir / (look.name + ".svg"), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size <= 0) return {};
+    std::string svg(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(svg.data(), size);
+    return in ? svg : std::string{};
+}
+
+}  // namespace
+
+Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide,
+                       bool alone)
+{
+    int placeholderCount = 0;
+    double placeholderScale = scale;
+    const std::optional<StripPlan> p =
+        planStrip(look, svg, first, count, scale, maxFrameSide, &placeholderCount, &placeholderScale);
+    if (!p) return placeholder(look, placeholderCount, placeholderScale, maxFrameSide);
+    const std::string& text = p->text(svg);
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* loaded = rw ? IMG_LoadSizedSVG_RW(rw, p->w, p->h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return fromStrip(look, loaded, *p, maxFrameSide, alone);
+}
+
+#if JETFALL_STEPPED_LOOKS
+struct Atlas::Stepping {
+    int job = -1;
+    std::string svg;
+    StripPlan plan;
+    std::unique_ptr<web::SteppedSvg> picture;
+    SDL_Surface* surface = nullptr;  // the loader's format, RGBA bytes
+    Stepping() = default;
+    Stepping(const Stepping&) = delete;
+    Stepping& operator=(const Stepping&) = delete;
+    ~Stepping()
+    {
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+std::optional<Raster> Atlas::stepOn(int job, std::chrono::steady_clock::time_point until)
+{
+    const Job& j = jobs_[job];
+    const Look& look = looks_.all()[j.look];
+    if (!stepping_ || stepping_->job != job) {
+        stepping_.reset();
+        auto s = std::make_unique<Stepping>();
+        s->job = job;
+        s->svg = readSvg(dir_, look);
+        int placeholderCount = 0;
+        double placeholderScale = scale_;
+        std::optional<StripPlan> plan =
+            planStrip(look, s->svg, j.first, j.count, scale_, maxSide_, &placeholderCount, &placeholderScale);
+        if (!plan) return placeholder(look, placeholderCount, placeholderScale, maxSide_);
+        if (plan->w * plan->h < kSteppedAbove) return make(job);
+        s->picture = web::SteppedSvg::parse(plan->text(s->svg), plan->w, plan->h);
+        if (s->picture) {
+            s->surface = SDL_CreateRGBSurfaceWithFormat(0, s->picture->width(), s->picture->height(), 32,
+                                                        SDL_PIXELFORMAT_RGBA32);
+        }
+        if (!s->surface) return fromStrip(look, nullptr, *plan, maxSide_, onDemand_[job]);
+        s->plan = std::move(*plan);
+        stepping_ = std::move(s);
+    }
+    Stepping& s = *stepping_;
+    if (!s.picture->step(static_cast<std::uint8_t*>(s.surface->pixels), s.surface->pitch, until)) return std::nullopt;
+    Raster r = fromStrip(look, std::exchange(s.surface, nullptr), s.plan, maxSide_, onDemand_[job]);
+    markOpaque(r);
+    stepping_.reset();
+    return r;
+}
+#else
+struct Atlas::Stepping {};
+#endif
 
 Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::path dir, double scale,
              bool eachFrameAlone)
@@ -409,6 +532,11 @@ void Atlas::endFrame()
     }
 }
 
+void Atlas::beginFrame()
+{
+    frameStart_ = std::chrono::steady_clock::now();
+}
+
 void Atlas::newScreen()
 {
     screenStart_ = painted_;
@@ -449,10 +577,8 @@ void Atlas::release(int job)
 Raster makeFrames(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
                   int maxFrameSide, bool alone)
 {
-    std::ifstream in(dir / (look.name + ".svg"), std::ios::binary);
-    std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Raster r = rasterizeFrames(look, svg, first, count, scale, maxFrameSide, alone);
-    for (Raster::Frame& f : r.frames) f.opaque = !r.placeholder && opaqueFrame(f);
+    Raster r = rasterizeFrames(look, readSvg(dir, look), first, count, scale, maxFrameSide, alone);
+    markOpaque(r);
     return r;
 }
 
@@ -484,6 +610,16 @@ bool Atlas::queued(const Look& look, int index)
 // does, then uploads it.
 void Atlas::take(int job, std::unique_lock<std::mutex>& lock)
 {
+#if JETFALL_STEPPED_LOOKS
+    // Being made here a step at a time: finished now.
+    if (state_[job] == State::Working && stepping_ && stepping_->job == job) {
+        lock.unlock();
+        std::optional<Raster> r = stepOn(job, std::chrono::steady_clock::time_point::max());
+        lock.lock();
+        rasters_[job] = r ? std::move(*r) : Raster{};
+        state_[job] = State::Done;
+    }
+#endif
     if (state_[job] == State::Queued) {
         state_[job] = State::Working;
         lock.unlock();
@@ -616,6 +752,29 @@ void Atlas::makeHere()
 {
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
+#if JETFALL_STEPPED_LOOKS
+    // The frame's painting took its share first.
+    const auto until = std::min(start + kMakeBudget, std::max(frameStart_ + kFrameBudget, start));
+    // A step at least, however long the frame took.
+    for (bool first = true; first || std::chrono::steady_clock::now() < until; first = false) {
+        int job = stepping_ ? stepping_->job : -1;
+        while (job < 0 && !queue_.empty()) {
+            const int next = queue_.front();
+            queue_.pop_front();
+            if (state_[next] != State::Queued) continue;
+            job = next;
+            state_[job] = State::Working;
+        }
+        if (job < 0) return;
+        lock.unlock();
+        std::optional<Raster> r = stepOn(job, until);
+        lock.lock();
+        if (!r) return;
+        rasters_[job] = std::move(*r);
+        state_[job] = State::Done;
+        finished_.push_back(job);
+    }
+#else
     while (!queue_.empty() && std::chrono::steady_clock::now() - start < kMakeBudget) {
         const int job = queue_.front();
         queue_.pop_front();
@@ -627,6 +786,7 @@ void Atlas::makeHere()
         state_[job] = State::Done;
         finished_.push_back(job);
     }
+#endif
 }
 
 int Atlas::total() const

@@ -8,15 +8,25 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A browser build without threads: a large picture is made a few shapes at a time,
+// between frames, so that no frame waits for all of it.
+#define JETFALL_STEPPED_LOOKS 1
+#else
+#define JETFALL_STEPPED_LOOKS 0
+#endif
 
 namespace rt::sdl {
 
@@ -85,6 +95,8 @@ public:
     bool prepareSome(int count);
     // Every look that shares pages is in (full-view ones come when shown).
     bool complete() const { return uploadedJobs_ == residentJobs_; }
+    // Begins a painted frame (what is made between frames keeps to the frame's time).
+    void beginFrame();
     // Ends a painted frame: full-view pictures unused for a while are given back.
     void endFrame();
     // The frames painted from now on show another screen: before its first full-view
@@ -141,6 +153,10 @@ private:
     void releaseLastScreens();
     AtlasFrame place(const Raster::Frame& frame, bool own);
     SDL_Texture* newTexture(int w, int h);
+#if JETFALL_STEPPED_LOOKS
+    // Works on a job here until the time is up: its frames once it is made.
+    std::optional<Raster> stepOn(int job, std::chrono::steady_clock::time_point until);
+#endif
 
     SDL_Renderer* renderer_;
     const LookTable& looks_;
@@ -167,6 +183,10 @@ private:
     std::vector<Page> pages_;
     std::vector<SDL_Texture*> own_;  // frames too large to share a page
     bool started_ = false;
+    std::chrono::steady_clock::time_point frameStart_{};
+    // The job being made here a step at a time (main thread only).
+    struct Stepping;
+    std::unique_ptr<Stepping> stepping_;
 
     // Shared with the workers.
     std::mutex mutex_;

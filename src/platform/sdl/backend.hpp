@@ -250,6 +250,14 @@ public:
     void stop(std::string_view track) override;
     bool playing(std::string_view track) const override;
     void pause(bool paused) override;
+    // A sound made by the caller, after open: a track already asked to loop starts.
+    void add(std::string name, Sample sample);
+    // The channels of a sound laid out as the device plays it (44,100 Hz, 16-bit, each
+    // sample once per channel), or 0 when the device plays another rate or format.
+    int deviceChannels() const;
+    // A sound already laid out so (frames * deviceChannels() samples, from SDL_malloc),
+    // taken over as it is.
+    void addLaidOut(std::string name, std::int16_t* samples, std::size_t count);
     // Blocks until every later sound is made (tests, benchmarks; without threads, makes
     // them here).
     void waitForLater();

@@ -251,6 +251,49 @@ void MixerAudio::pause(bool paused)
         Mix_Resume(-1);
 }
 
+void MixerAudio::add(std::string name, Sample sample)
+{
+    Mix_Chunk* c = chunkOf(sample);
+    if (!c) return;
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->chunks.find(name); it != impl_->chunks.end()) {
+        Mix_FreeChunk(c);
+        return;
+    }
+    impl_->chunks.emplace(name, c);
+    if (impl_->looping.contains(name)) impl_->startLoop(name);
+}
+
+int MixerAudio::deviceChannels() const
+{
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && rate == kRate && format == AUDIO_S16SYS && channels >= 1 &&
+        channels <= 8)
+        return channels;
+    return 0;
+}
+
+void MixerAudio::addLaidOut(std::string name, std::int16_t* samples, std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(std::int16_t);
+    Mix_Chunk* c = bytes > 0 && bytes <= 0xFFFFFFFFu
+                       ? Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples), static_cast<Uint32>(bytes))
+                       : nullptr;
+    if (!c) {
+        SDL_free(samples);
+        return;
+    }
+    c->allocated = 1;  // Mix_FreeChunk gives the samples back
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->chunks.find(name) != impl_->chunks.end()) {
+        Mix_FreeChunk(c);
+        return;
+    }
+    impl_->chunks.emplace(name, c);
+    if (impl_->looping.contains(name)) impl_->startLoop(name);
+}
+
 void MixerAudio::waitForLater()
 {
     {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #if defined(__linux__)
@@ -51,6 +52,15 @@ int frameIndex(const Look& look, double frame)
 
 // Previews are never so large that a renderer could not hold them.
 constexpr int kPreviewMaxSide = 4096;
+
+#if JETFALL_STEPPED_LOOKS
+// With one thread, a new screen's previews are made for this long a frame (after the
+// page's first frame, which makes all it shows); the pictures not made yet come in
+// over the next frames.
+constexpr auto kPreviewBudget = std::chrono::milliseconds(12);
+// What a frame draws of a look whose preview is not made yet: nothing.
+const AtlasFrame kNotYet{};
+#endif
 
 struct Wanted {
     const Look* look;
@@ -154,6 +164,9 @@ struct Painter::Impl {
         // one at a time.
         if (previewable(look)) {
             Atlas& p = previews();
+#if JETFALL_STEPPED_LOOKS
+            if (std::chrono::steady_clock::now() >= previewUntil && p.queued(look, index)) return kNotYet;
+#endif
             previewed[look.index] = true;
             atlas->makeSoon(look, index);
             return p.frame(look, index);
@@ -171,7 +184,16 @@ struct Painter::Impl {
     }
     // Whether a frame not ready yet is to be shown from its preview meanwhile: once the
     // workers make the looks, except the video's scenes, which come one at a time.
-    bool previewable(const Look& look) const { return eager && !next && !(look.frames > 1 && atlas->fullView(look)); }
+    bool previewable(const Look& look) const
+    {
+#if JETFALL_STEPPED_LOOKS
+        // With one thread a screen's large pictures of several frames are made a step at
+        // a time too, shown from their previews meanwhile; the video's scenes are still
+        // made whole as each comes.
+        if (eager && !next && look.frames > 1 && atlas->fullView(look)) return !inVideo;
+#endif
+        return eager && !next && !(look.frames > 1 && atlas->fullView(look));
+    }
     // Makes the previews a frame is about to need all at once, side by side.
     void previewAhead(const std::vector<DrawCall>& calls, std::size_t first);
     void endFrame()
@@ -224,6 +246,11 @@ struct Painter::Impl {
     std::vector<const TextCall*> run;
     double maxScale = INFINITY;
     int videoScene = -1;  // the video's frame last painted
+#if JETFALL_STEPPED_LOOKS
+    bool inVideo = false;  // painting the video
+    bool firstPainted = false;
+    std::chrono::steady_clock::time_point previewUntil = std::chrono::steady_clock::time_point::max();
+#endif
 
 #if defined(__EMSCRIPTEN__)
     // A page has no black bars: each bar around the view shows the view's edge continued,
@@ -235,6 +262,7 @@ struct Painter::Impl {
     void barsFirst(const Letterbox& box);
     void outOfView(const Letterbox& box);
     void drawBars(const Letterbox& box);
+    void readEdges();
     void dropViewTextures();
     SDL_Texture* viewTexture = nullptr;
     int viewW = 0, viewH = 0;
@@ -242,6 +270,8 @@ struct Painter::Impl {
     bool inView = false;     // this frame's view goes into viewTexture
     bool barsDirect = false;  // this frame's bars come from the last reading
     bool haveEdges = false;
+    bool edgesPending = false;  // the view's texture holds a view whose edges are not read yet
+    double edgeScale = 1;
     int sinceReading = 0;
     int freshFrames = 0;  // frames of a new screen still read each (it fades in, or its pictures come)
 #endif
@@ -269,10 +299,12 @@ void Painter::Impl::dropViewTextures()
         e = nullptr;
     }
     haveEdges = false;
+    edgesPending = false;
 }
 
 Transform Painter::Impl::intoView(Transform t)
 {
+    if (edgesPending && viewTexture) readEdges();
     inView = false;
     barsDirect = false;
     int ow = 0, oh = 0;
@@ -316,12 +348,11 @@ void Painter::Impl::barsFirst(const Letterbox& box)
     if (barsDirect) drawBars(box);
 }
 
-void Painter::Impl::outOfView(const Letterbox& box)
+// The edges of the view last painted into its texture read into their strips.
+void Painter::Impl::readEdges()
 {
-    if (!inView) return;
-    inView = false;
-    SDL_RenderSetClipRect(renderer, nullptr);
-    const int depth = std::max(1, static_cast<int>(std::lround(kEdgeDepth * box.scale)));
+    edgesPending = false;
+    const int depth = std::max(1, static_cast<int>(std::lround(kEdgeDepth * edgeScale)));
     const SDL_Rect strips[4] = {{0, 0, viewW, depth},
                                 {0, viewH - depth, viewW, depth},
                                 {0, 0, depth, viewH},
@@ -331,6 +362,21 @@ void Painter::Impl::outOfView(const Letterbox& box)
         SDL_RenderCopy(renderer, viewTexture, &strips[side], nullptr);
     }
     haveEdges = true;
+    SDL_SetRenderTarget(renderer, nullptr);
+}
+
+void Painter::Impl::outOfView(const Letterbox& box)
+{
+    if (!inView) return;
+    inView = false;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    // Reading the edges waits for the view's painting to be done: they are read when the
+    // next frame begins (the bars a frame behind), but for the first ones.
+    edgeScale = box.scale;
+    if (haveEdges)
+        edgesPending = true;
+    else
+        readEdges();
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -369,6 +415,8 @@ void Painter::Impl::drawBars(const Letterbox& box)
 
 Transform Painter::Impl::begin(double left, double top)
 {
+    atlas->beginFrame();
+    if (next) next->beginFrame();
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
     Transform t;
@@ -455,6 +503,9 @@ void Painter::Impl::drawSprite(const Transform& t, const SpriteCall& call)
     }
 
     const AtlasFrame& f = frameOf(*look, frameIndex(*look, call.frame));
+#if JETFALL_STEPPED_LOOKS
+    if (&f == &kNotYet) return;
+#endif
     const SDL_FRect dst{static_cast<float>(px - ox), static_cast<float>(py - oy), static_cast<float>(w),
                         static_cast<float>(h)};
     if (!f.texture) {
@@ -773,6 +824,14 @@ void Painter::Impl::previewAhead(const std::vector<DrawCall>& calls, std::size_t
         seen[look->index] = true;
         wanted.push_back({look, index});
     }
+#if JETFALL_STEPPED_LOOKS
+    // One at a time while the frame has time for them.
+    for (const Wanted& w : wanted) {
+        if (std::chrono::steady_clock::now() >= previewUntil) break;
+        preview->adopt(*w.look, w.index, makeFrames(*w.look, dir, w.index, 1, kPreviewScale, kPreviewMaxSide, true));
+    }
+    return;
+#endif
     // One alone is made where it is drawn.
     if (wanted.size() < 2) return;
     std::vector<Raster> made = makePreviews(wanted, dir);
@@ -865,6 +924,11 @@ void Painter::paint(const std::vector<DrawCall>& calls, double viewX, double vie
 #endif
     m.pixelsDrawn = m.quadsDrawn = 0;
     m.viewPixels = static_cast<std::uint64_t>(std::max(t.box.w, 0)) * static_cast<std::uint64_t>(std::max(t.box.h, 0));
+#if JETFALL_STEPPED_LOOKS
+    if (m.firstPainted) m.previewUntil = std::chrono::steady_clock::now() + kPreviewBudget;
+    m.firstPainted = true;
+    m.lines.holdNewAfter(m.previewUntil);
+#endif
     if (m.eager && !m.plain) m.previewAhead(calls, 0);
     // What lies under the last call that covers the whole view is never seen; a call drawn
     // inside a clip covers only the clip.
@@ -952,6 +1016,13 @@ bool videoCloseHit(double x, double y)
 void Painter::paintVideo(double progress, double elapsedFrames)
 {
     Impl& m = *impl_;
+#if JETFALL_STEPPED_LOOKS
+    m.inVideo = true;
+    struct Leave {
+        Impl& m;
+        ~Leave() { m.inVideo = false; }
+    } leave{m};
+#endif
 #if defined(__EMSCRIPTEN__)
     const Transform screen = m.begin(0, 0);
     const Transform t = m.intoView(screen);

@@ -107,6 +107,22 @@ TextCache::~TextCache()
 
 const TextCache::Line& TextCache::get(int face, int pixelSize, std::string_view text, const Outline* outline)
 {
+    held_ = false;
+    const Line& line = layOut(face, pixelSize, text, outline);
+    if (!held_) return line;
+    // A line with a piece still to make is not shown in part.
+    line_.pieces.clear();
+    line_.w = line_.h = 0;
+    return line_;
+}
+
+void TextCache::holdNewAfter(std::chrono::steady_clock::time_point when)
+{
+    holdAfter_ = when;
+}
+
+const TextCache::Line& TextCache::layOut(int face, int pixelSize, std::string_view text, const Outline* outline)
+{
     const int k = outline ? outline->reach : 0;
     line_.pieces.clear();
     line_.w = line_.h = 0;
@@ -156,6 +172,12 @@ const TextCache::Image& TextCache::words(int face, int pixelSize, std::string_vi
         return it->second.image;
     }
 
+    // Past the frame's time, one new line a frame: the others wait for the next frames.
+    if (madeThisFrame_ > 0 && std::chrono::steady_clock::now() >= holdAfter_) {
+        held_ = true;
+        return heldImage_;
+    }
+    ++madeThisFrame_;
     Entry entry;
     entry.lastUsed = frame_;
     TTF_Font* font = text.empty() ? nullptr : fonts_.at(face, pixelSize);
@@ -254,6 +276,7 @@ void TextCache::evict(std::size_t keepEntries, std::size_t keepPixels)
 void TextCache::endFrame()
 {
     ++frame_;
+    madeThisFrame_ = 0;
     if (entries_.size() > kMaxEntries || pixels_ > kMaxPixels) {
         evict(kMaxEntries * 3 / 4, kMaxPixels * 3 / 4);
     } else if (frame_ % 600 == 0) {

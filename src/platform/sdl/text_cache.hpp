@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,8 +45,13 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Valid until the next call. With an outline, the pieces carry their colours.
+    // Valid until the next call. With an outline, the pieces carry their colours. A line
+    // held back (see holdNewAfter) has no pieces.
     const Line& get(int face, int pixelSize, std::string_view text, const Outline* outline = nullptr);
+    // From that time on in this frame, a line with words not rendered yet is held back for
+    // a later frame once one new piece has been rendered in it (the browser version's one
+    // thread keeps a new screen's texts to the frame's time).
+    void holdNewAfter(std::chrono::steady_clock::time_point when);
     // Ends a painted frame; drops the longest unused lines when over budget.
     void endFrame();
     std::uint64_t rasterized() const { return rasterized_; }
@@ -72,6 +78,7 @@ private:
         int h = 0;
     };
 
+    const Line& layOut(int face, int pixelSize, std::string_view text, const Outline* outline);
     const Image& words(int face, int pixelSize, std::string_view text, const Outline* outline);
     const Glyphs& glyphs(int face, int pixelSize, const Outline* outline);
     void evict(std::size_t keepEntries, std::size_t keepPixels);
@@ -86,6 +93,10 @@ private:
     Line line_;
     std::uint64_t frame_ = 2;
     std::uint64_t rasterized_ = 0;
+    std::chrono::steady_clock::time_point holdAfter_ = std::chrono::steady_clock::time_point::max();
+    int madeThisFrame_ = 0;
+    bool held_ = false;
+    Image heldImage_;  // what a held-back piece is: nothing
     std::size_t pixels_ = 0;
 };
 
