@@ -1,5 +1,5 @@
 #include "platform/sdl/backend.hpp"
-#include "platform/sdl/string_map.hpp"
+#include "platform/string_map.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
