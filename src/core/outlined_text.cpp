@@ -22,7 +22,7 @@ const rt::Text& NumberText::operator()(double value)
 {
     // Bit for bit: -0 and 0, or two different not-a-numbers, may read differently.
     if (!made_ || std::memcmp(&value, &value_, sizeof value) != 0) {
-        text_ = rt::Text::shared(prefix_ + numberText(value));
+        text_ = rt::Text::shared(prefix_ + numberText(value) + suffix_);
         value_ = value;
         made_ = true;
     }

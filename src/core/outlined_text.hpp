@@ -11,15 +11,18 @@ namespace core {
 // Whole numbers without decimals, every other number with two.
 std::string numberText(double value);
 
-// The text of a number shown frame after frame (after a fixed beginning), made again only
-// when the number changes, and shared with the draw calls that list it.
+// The text of a number shown frame after frame (between a fixed beginning and end), made
+// again only when the number changes, and shared with the draw calls that list it.
 class NumberText {
 public:
-    explicit NumberText(std::string prefix = {}) : prefix_(std::move(prefix)) {}
+    explicit NumberText(std::string prefix = {}, std::string suffix = {})
+        : prefix_(std::move(prefix)), suffix_(std::move(suffix))
+    {
+    }
     const rt::Text& operator()(double value);
 
 private:
-    std::string prefix_;
+    std::string prefix_, suffix_;
     double value_ = 0;
     bool made_ = false;
     rt::Text text_;

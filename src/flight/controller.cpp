@@ -100,7 +100,10 @@ void controller::frame()
     }
 }
 
-void controller::draw(rt::Canvas& canvas) { drawHud(canvas); }
+void controller::draw(rt::Canvas& canvas)
+{
+    drawHud(canvas);
+}
 
 void controller::drawHud(rt::Canvas& canvas)
 {
@@ -110,8 +113,7 @@ void controller::drawHud(rt::Canvas& canvas)
     hud.hole = find<dira>();
     hud.shield = find<shit>();
     if (exists<alarmR>() || exists<alarmL>()) hud.countdown = taimer;
-    hud.texts = &hudTexts_;
-    flight::drawHud(canvas, viewX(), viewY(), hud, g());
+    flight::drawHud(canvas, viewX(), viewY(), hud, hudTexts_, g());
 }
 
 void controller::fields(rt::FieldVisitor& v)

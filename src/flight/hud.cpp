@@ -26,11 +26,9 @@ double distance(const rt::Entity& a, const rt::Entity& b)
 
 }  // namespace
 
-void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const core::Profile& g)
+void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, HudTexts& texts, const core::Profile& g)
 {
     const Astronaut* a = hud.astronaut;
-    HudTexts fresh;
-    HudTexts& texts = hud.texts ? *hud.texts : fresh;
 
     canvas.setFont("font01");
     canvas.setVAlign(rt::VAlign::Middle);
@@ -47,8 +45,8 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
                                 core::kYellow, core::kBlack);
     }
 
-    if (hud.countdown) drawCountdown(canvas, vx, vy, *hud.countdown, &texts.countdown);
-    if (hud.shield) drawShieldSeconds(canvas, *hud.shield, &texts.shield);
+    if (hud.countdown) drawCountdown(canvas, vx, vy, *hud.countdown, texts.countdown);
+    if (hud.shield) drawShieldSeconds(canvas, *hud.shield, texts.shield);
 
     if (a && a->hp > 0) {
         canvas.setFont("font3");
@@ -61,21 +59,21 @@ void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const cor
     }
 }
 
-void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds, core::NumberText* kept)
+void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds, core::NumberText& kept)
 {
     const rt::Colour remembered = canvas.colour();
     canvas.setFont("font0");
     canvas.setHAlign(rt::HAlign::Left);
     canvas.setColour(core::kRed);
-    canvas.text(vx, vy, kept ? (*kept)(seconds) : rt::Text(core::numberText(seconds)));
+    canvas.text(vx, vy, kept(seconds));
     canvas.setColour(remembered);
 }
 
-void drawShieldSeconds(rt::Canvas& canvas, const Shield& s, core::NumberText* kept)
+void drawShieldSeconds(rt::Canvas& canvas, const Shield& s, core::NumberText& kept)
 {
     const rt::Colour remembered = canvas.colour();
     const double digit = std::ceil(s.hpp / 100);
-    const rt::Text text = kept ? (*kept)(digit) : rt::Text::shared(core::numberText(digit));
+    const rt::Text& text = kept(digit);
     const bool early = digit >= 3;
     canvas.setFont("font3");
     canvas.setHAlign(rt::HAlign::Center);

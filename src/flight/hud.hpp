@@ -28,16 +28,15 @@ struct Hud {
     const rt::Entity* hole = nullptr;
     const Shield* shield = nullptr;
     std::optional<double> countdown;  // the side countdown's seconds, while it is shown
-    HudTexts* texts = nullptr;        // null: made afresh
 };
 
-// Placed from the view centre (vx, vy).
-void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, const core::Profile& g);
+// Placed from the view centre (vx, vy), with the texts kept by the drawer.
+void drawHud(rt::Canvas& canvas, double vx, double vy, const Hud& hud, HudTexts& texts, const core::Profile& g);
 
 // The HUD's parts that the tournament's own HUD shares: the side countdown's digit at
-// the view centre, and the shield's seconds over it. Both leave the colour as it was.
-// With a kept text, the digit's text is made only when it changes.
-void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds, core::NumberText* kept = nullptr);
-void drawShieldSeconds(rt::Canvas& canvas, const Shield& shield, core::NumberText* kept = nullptr);
+// the view centre, and the shield's seconds over it, each from a text the drawer keeps.
+// Both leave the colour as it was.
+void drawCountdown(rt::Canvas& canvas, double vx, double vy, double seconds, core::NumberText& kept);
+void drawShieldSeconds(rt::Canvas& canvas, const Shield& shield, core::NumberText& kept);
 
 }  // namespace flight

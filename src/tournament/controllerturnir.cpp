@@ -104,24 +104,24 @@ void controllerturnir::draw(rt::Canvas& canvas)
     canvas.setHAlign(rt::HAlign::Left);
     canvas.setVAlign(rt::VAlign::Middle);
     if (a) {
-        core::draw_text_ol(canvas, vx + kHpDx, vy + kHpDy, a->hp, core::kYellow, core::kBlack);
+        core::draw_text_ol(canvas, vx + kHpDx, vy + kHpDy, texts_.hp(a->hp), core::kYellow, core::kBlack);
         if (const flight::dira* hole = find<flight::dira>())
-            core::draw_text_ol(canvas, vx + kHoleDx, vy + kHoleDy, rt::math::hypot(a->x - hole->x, a->y - hole->y) / 10,
-                               core::kYellow, core::kBlack);
+            core::draw_text_ol(canvas, vx + kHoleDx, vy + kHoleDy,
+                               texts_.hole(rt::math::hypot(a->x - hole->x, a->y - hole->y) / 10), core::kYellow,
+                               core::kBlack);
     }
 
     // The digit goes as soon as the astronaut is lost; the warning stays.
-    if ((exists<alarmRtur>() || exists<alarmLtur>()) && a && a->hp > 0) flight::drawCountdown(canvas, vx, vy, taimer);
-    if (const flight::shit* s = find<flight::shit>()) flight::drawShieldSeconds(canvas, *s);
+    if ((exists<alarmRtur>() || exists<alarmLtur>()) && a && a->hp > 0)
+        flight::drawCountdown(canvas, vx, vy, taimer, texts_.countdown);
+    if (const flight::shit* s = find<flight::shit>()) flight::drawShieldSeconds(canvas, *s, texts_.shield);
 
     if (const tablrekord* panel = find<tablrekord>()) {
         canvas.setFont("font3");
         canvas.setHAlign(rt::HAlign::Center);
         canvas.setVAlign(rt::VAlign::Middle);
-        core::draw_text_ol1(
-            canvas, panel->x, panel->y,
-            "ваш счет " + core::numberText(core::GameEntity::g().schetturnir) + ". Отправить на сервер?", core::kWhite,
-            core::kBlack);
+        core::draw_text_ol1(canvas, panel->x, panel->y, texts_.prompt(core::GameEntity::g().schetturnir), core::kWhite,
+                            core::kBlack);
     }
 }
 

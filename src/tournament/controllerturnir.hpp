@@ -3,6 +3,7 @@
 // and draws the run's HUD and the prompt's text.
 #pragma once
 #include "core/game_entity.hpp"
+#include "core/outlined_text.hpp"
 
 namespace tournament {
 
@@ -26,6 +27,13 @@ public:
 
 private:
     void raiseGameOver();
+
+    // The HUD's and the prompt's texts, each made again only when its number changes.
+    struct Texts {
+        core::NumberText hp, hole, countdown, shield;
+        core::NumberText prompt{"ваш счет ", ". Отправить на сервер?"};
+    };
+    Texts texts_;
 };
 
 }  // namespace tournament

@@ -123,7 +123,11 @@ void controller2obuchenie::draw(rt::Canvas& canvas)
     canvas.sprite(s->picture, 0, viewX(), viewY());
     canvas.setHAlign(rt::HAlign::Center);
     canvas.setVAlign(rt::VAlign::Middle);
-    core::draw_text_ol11(canvas, viewX() + s->anchor.dx, viewY() + s->anchor.dy, s->text, core::kWhite, core::kBlack);
+    if (s != textStep_) {
+        stepText_ = rt::Text::shared(std::string(s->text));
+        textStep_ = s;
+    }
+    core::draw_text_ol11(canvas, viewX() + s->anchor.dx, viewY() + s->anchor.dy, stepText_, core::kWhite, core::kBlack);
 }
 
 void controller2obuchenie::fields(rt::FieldVisitor& v)

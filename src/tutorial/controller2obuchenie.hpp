@@ -4,6 +4,7 @@
 // spawn point, 1300 pixels above the astronaut.
 #pragma once
 #include "core/game_entity.hpp"
+#include "tutorial/steps.hpp"
 
 namespace tutorial {
 
@@ -24,6 +25,10 @@ private:
     // The frame's part of the step machine: the guides each step needs, the hold at 5.5
     // with the asteroid scheduled, and the hazard stream scheduled at 6.8.
     void runSteps();
+
+    // The shown step's text, made when the step changes rather than every frame.
+    const Step* textStep_ = nullptr;
+    rt::Text stepText_;
 };
 
 }  // namespace tutorial

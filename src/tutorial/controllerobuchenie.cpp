@@ -50,7 +50,7 @@ void controllerobuchenie::draw(rt::Canvas& canvas)
     hud.ship = find<flight::korabl>();
     hud.hole = find<flight::dira>();
     hud.shield = find<shit1>();
-    flight::drawHud(canvas, viewX(), viewY(), hud, g());
+    flight::drawHud(canvas, viewX(), viewY(), hud, hudTexts_, g());
 }
 
 }  // namespace tutorial

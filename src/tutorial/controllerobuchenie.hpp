@@ -3,6 +3,7 @@
 // for the tutorial's astronaut; no countdown, no game over, no free shield.
 #pragma once
 #include "core/game_entity.hpp"
+#include "flight/hud.hpp"
 
 namespace tutorial {
 
@@ -16,6 +17,8 @@ public:
 
 private:
     void makeBonusButtons();
+
+    flight::HudTexts hudTexts_;
 };
 
 }  // namespace tutorial

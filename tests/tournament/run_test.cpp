@@ -3,6 +3,7 @@
 // play button's free shield, the exits and what they save, and the run's HUD.
 #include "tournament/tournament_sim.hpp"
 
+#include "core/outlined_text.hpp"
 #include "flight/dira.hpp"
 #include "flight/gameover.hpp"
 #include "flight/shit.hpp"
@@ -13,6 +14,11 @@
 #include "tournament/controller2turnir.hpp"
 #include "tournament/controllerturnir.hpp"
 #include "tournament/prompt.hpp"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 using tourtest::Sim;
 using namespace tournament;
@@ -300,6 +306,45 @@ TEST(TournamentRun, HitPointsStandInTheTopLeftCornerAndTheDistanceBelow)
     // No bonus buttons and no ship in the tournament.
     EXPECT_EQ(s.room().first("bon1"), nullptr);
     EXPECT_EQ(s.room().first("korabl"), nullptr);
+}
+
+TEST(TournamentRun, ItsNumbersFollowTheirValuesFromOneFrameToTheNext)
+{
+    // The run keeps its texts from frame to frame: each must change with its value at once,
+    // and come back when the value does.
+    Sim s;
+    s.stepHeld(2);
+    const auto shown = [&](const std::string& text) {
+        for (const auto& c : s.draws()) {
+            const auto* t = std::get_if<rt::TextCall>(&c);
+            if (t && t->colour != 0 && t->text == text) return true;
+        }
+        return false;
+    };
+    // The distance to the black hole as it stands after the frame's motion.
+    const auto hole = [&] {
+        const auto* d = s.find<flight::dira>();
+        return core::numberText(std::hypot(s.hero().x - d->x, s.hero().y - d->y) / 10);
+    };
+    std::vector<std::string> holes;
+    for (const auto& [hp, y] : std::vector<std::pair<double, double>>{{4, 700}, {3, 695}, {3, 695}, {4, 700}}) {
+        s.hold();
+        s.hero().hp = hp;
+        s.hero().y = y;
+        s.step();
+        EXPECT_TRUE(shown(core::numberText(hp))) << hp;
+        holes.push_back(hole());
+        EXPECT_TRUE(shown(holes.back())) << holes.back();
+    }
+    EXPECT_NE(holes[0], holes[1]);
+    s.hero().hp = 0;
+    s.step();
+    ASSERT_TRUE(s.find<tablrekord>());
+    for (const double score : {12.0, 12.25, 12.0}) {
+        s.g().schetturnir = score;
+        s.step();
+        EXPECT_TRUE(shown("ваш счет " + core::numberText(score) + ". Отправить на сервер?")) << score;
+    }
 }
 
 }  // namespace

@@ -168,15 +168,18 @@ public:
 
     void background(std::string_view look) { calls_.emplace_back(BackgroundCall{std::string(look)}); }
     void sprite(SpriteCall call) { calls_.emplace_back(std::move(call)); }
-    void sprite(LookName look, double frame, double x, double y, double xscale = 1, double yscale = 1,
-                double angle = 0, Colour tint = kWhite, double alpha = 1)
+    void sprite(LookName look, double frame, double x, double y, double xscale = 1, double yscale = 1, double angle = 0,
+                Colour tint = kWhite, double alpha = 1)
     {
         calls_.emplace_back(SpriteCall{std::move(look), frame, x, y, xscale, yscale, angle, tint, alpha});
     }
     // Plain text in the current state.
-    void text(double x, double y, Text text) { textExt(x, y, std::move(text), -1, -1); }
+    void text(double x, double y, const Text& text) { textExt(x, y, text, -1, -1); }
+    void text(double x, double y, Text&& text) { textExt(x, y, std::move(text), -1, -1); }
     // Wrapped text: lines lineSpacing apart, broken before a word that would pass width.
-    void textExt(double x, double y, Text text, double lineSpacing, double width);
+    // A kept text is copied once, straight into the call that lists it.
+    void textExt(double x, double y, const Text& text, double lineSpacing, double width);
+    void textExt(double x, double y, Text&& text, double lineSpacing, double width);
     void rect(double x1, double y1, double x2, double y2, bool outline = false);
     void clip(double x1, double y1, double x2, double y2) { calls_.emplace_back(ClipCall{x1, y1, x2, y2, true}); }
     void unclip() { calls_.emplace_back(ClipCall{0, 0, 0, 0, false}); }

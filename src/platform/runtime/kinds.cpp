@@ -30,7 +30,7 @@ void KindRegistry::addNumber(int number, std::string_view kind, std::string look
 
 const KindInfo* KindRegistry::find(std::string_view name) const
 {
-    auto it = byName_.find(std::string(name));
+    auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
 

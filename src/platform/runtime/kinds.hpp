@@ -1,6 +1,8 @@
 // The kinds the runtime can make: by name, by C++ type (for look-ups such as
 // room.first<astronavt>()) and, for the numbered pools, by kind number.
 #pragma once
+#include "platform/string_map.hpp"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -91,7 +93,7 @@ private:
     void bindType(std::size_t number, const KindInfo& kind);
 
     std::vector<std::unique_ptr<KindInfo>> kinds_;
-    std::unordered_map<std::string, KindInfo*> byName_;
+    StringMap<KindInfo*> byName_;          // searched every frame by name: without a copy of it
     std::vector<const KindInfo*> byType_;  // by type number
     std::unordered_map<int, NumberedKind> byNumber_;
 };

@@ -2,7 +2,7 @@
 // on demand, at the pixel sizes the painters render it at.
 #pragma once
 #include "platform/sdl/backend.hpp"
-#include "platform/sdl/string_map.hpp"
+#include "platform/string_map.hpp"
 
 #include <SDL_ttf.h>
 

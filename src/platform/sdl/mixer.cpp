@@ -1,8 +1,12 @@
 #include "platform/sdl/backend.hpp"
-#include "platform/sdl/string_map.hpp"
+#include "platform/string_map.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -13,11 +17,73 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <type_traits>
 
 namespace rt::sdl {
 
 namespace {
+
+// SDL_mixer brings its decoders' libraries with it (FluidSynth, JACK, PulseAudio, GLib,
+// FLAC, Opus and some thirty more), and the sound device is opened only once the first
+// frame is on screen: the library is opened then too, rather than loaded at launch. The
+// browser's build links it.
+//
+// The entry points the mixer uses, each named once: the table's fields take the
+// header's own types, and each is bound to the library's symbol of the same name.
+#define JETFALL_MIX_ENTRIES(X)                                                                                    \
+    X(OpenAudio)                                                                                                  \
+    X(CloseAudio) X(QuerySpec) X(AllocateChannels) X(ReserveChannels) X(QuickLoad_RAW) X(LoadWAV_RW) X(FreeChunk) \
+        X(PlayChannel) X(HaltChannel) X(Playing) X(Pause) X(Resume)
+struct Mix {
+#define JETFALL_MIX_FIELD(name) decltype(&::Mix_##name) name;
+    JETFALL_MIX_ENTRIES(JETFALL_MIX_FIELD)
+#undef JETFALL_MIX_FIELD
+};
+
+// The library's entry points, or null with the reason in WHY; opened once, and open for
+// the rest of the game.
+const Mix* mix(std::string* why)
+{
+#if defined(__EMSCRIPTEN__)
+    (void)why;
+    static const Mix linked{
+#define JETFALL_MIX_LINKED(name) &::Mix_##name,
+        JETFALL_MIX_ENTRIES(JETFALL_MIX_LINKED)
+#undef JETFALL_MIX_LINKED
+    };
+    return &linked;
+#else
+    static std::string failed;
+    static const Mix* const loaded = []() -> const Mix* {
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            failed = e ? e : "libSDL2_mixer-2.0.so.0 does not open";
+            return nullptr;
+        }
+        static Mix m;
+        const auto bind = [&](auto& fn, const char* name) {
+            void* sym = dlsym(lib, name);
+            if (!sym && failed.empty()) failed = std::string("SDL_mixer lacks ") + name;
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(sym);
+        };
+#define JETFALL_MIX_BIND(name) bind(m.name, "Mix_" #name);
+        JETFALL_MIX_ENTRIES(JETFALL_MIX_BIND)
+#undef JETFALL_MIX_BIND
+        return failed.empty() ? &m : nullptr;
+    }();
+    if (!loaded && why) *why = failed;
+    return loaded;
+#endif
+}
+
+// The open library; only called once mix() has opened it.
+const Mix& lib()
+{
+    return *mix(nullptr);
+}
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 16;
@@ -69,7 +135,7 @@ Mix_Chunk* chunkOf(const Sample& s)
     // for the music are three times its size.
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) && rate == kRate && format == AUDIO_S16SYS && channels >= 1 &&
+    if (lib().QuerySpec(&rate, &format, &channels) && rate == kRate && format == AUDIO_S16SYS && channels >= 1 &&
         channels <= 8) {
         const std::size_t bytes = s.pcm.size() * static_cast<std::size_t>(channels) * sizeof(std::int16_t);
         if (bytes <= 0xFFFFFFFFu) {
@@ -78,7 +144,7 @@ Mix_Chunk* chunkOf(const Sample& s)
             std::int16_t* at = out;
             for (std::int16_t v : s.pcm)
                 for (int c = 0; c < channels; ++c) *at++ = v;
-            if (Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes))) {
+            if (Mix_Chunk* chunk = lib().QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes))) {
                 chunk->allocated = 1;  // Mix_FreeChunk gives the samples back
                 return chunk;
             }
@@ -88,7 +154,7 @@ Mix_Chunk* chunkOf(const Sample& s)
     }
     const std::vector<std::uint8_t> wav = wavOf(s);
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    return rw ? lib().LoadWAV_RW(rw, 1) : nullptr;
 }
 
 bool openDevice(std::string* why)
@@ -99,8 +165,8 @@ bool openDevice(std::string* why)
     }
     // Every sound of the game is mono: a mono device keeps each sound at its own size
     // (the music's 32 seconds in 2.8 MB, not 5.6), and the system spreads it to the speakers.
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024) != 0) {
-        *why = Mix_GetError();
+    if (lib().OpenAudio(kRate, AUDIO_S16SYS, 1, 1024) != 0) {
+        *why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -115,9 +181,9 @@ struct MixerAudio::Impl {
         for (std::thread& t : makers) {
             if (t.joinable()) t.join();
         }
-        Mix_HaltChannel(-1);
-        for (auto& [name, chunk] : chunks) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
+        lib().HaltChannel(-1);
+        for (auto& [name, chunk] : chunks) lib().FreeChunk(chunk);
+        lib().CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -136,9 +202,9 @@ struct MixerAudio::Impl {
         auto it = chunks.find(track);
         if (it == chunks.end()) return;
         const int ch = channelOf(track);
-        if (ch < 0 || Mix_Playing(ch)) return;
-        Mix_PlayChannel(ch, it->second, -1);
-        if (paused) Mix_Pause(ch);
+        if (ch < 0 || lib().Playing(ch)) return;
+        lib().PlayChannel(ch, it->second, -1);
+        if (paused) lib().Pause(ch);
     }
 
     // Without worker threads: makes the later sounds still to be made, all or one; called
@@ -168,6 +234,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::vector<std::pair<std::string, 
                                              std::vector<LaterSample> later, std::string* error)
 {
     std::string why;
+    if (!mix(&why)) {
+        if (error) *error = "audio: " + why;
+        return nullptr;
+    }
     if (!openDevice(&why)) {
         // No sound device: the dummy driver plays into nothing, and the game runs on.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -177,8 +247,8 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::vector<std::pair<std::string, 
             return nullptr;
         }
     }
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(kTrackChannels);
+    lib().AllocateChannels(kChannels);
+    lib().ReserveChannels(kTrackChannels);
 
     auto impl = std::make_unique<Impl>();
     for (auto& [name, sample] : sounds) {
@@ -215,7 +285,7 @@ void MixerAudio::play(std::string_view sound)
     if (impl_->paused) return;
     auto it = impl_->chunks.find(sound);
     // With every effect channel busy the newest sound is simply not heard.
-    if (it != impl_->chunks.end()) Mix_PlayChannel(-1, it->second, 0);
+    if (it != impl_->chunks.end()) lib().PlayChannel(-1, it->second, 0);
 }
 
 void MixerAudio::loop(std::string_view track)
@@ -231,7 +301,7 @@ void MixerAudio::stop(std::string_view track)
 {
     std::lock_guard lock(impl_->mutex);
     if (auto it = impl_->looping.find(track); it != impl_->looping.end()) impl_->looping.erase(it);
-    if (auto it = impl_->channels.find(track); it != impl_->channels.end()) Mix_HaltChannel(it->second);
+    if (auto it = impl_->channels.find(track); it != impl_->channels.end()) lib().HaltChannel(it->second);
 }
 
 bool MixerAudio::playing(std::string_view track) const
@@ -246,9 +316,9 @@ void MixerAudio::pause(bool paused)
     if (impl_->paused == paused) return;
     impl_->paused = paused;
     if (paused)
-        Mix_Pause(-1);
+        lib().Pause(-1);
     else
-        Mix_Resume(-1);
+        lib().Resume(-1);
 }
 
 void MixerAudio::add(std::string name, Sample sample)

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace rt::sdl {
+namespace rt {
 
 struct StringHash {
     using is_transparent = void;
@@ -15,4 +15,4 @@ struct StringHash {
 template <class V>
 using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
-}  // namespace rt::sdl
+}  // namespace rt
