@@ -327,7 +327,7 @@ void MixerAudio::add(std::string name, Sample sample)
     if (!c) return;
     std::lock_guard lock(impl_->mutex);
     if (auto it = impl_->chunks.find(name); it != impl_->chunks.end()) {
-        Mix_FreeChunk(c);
+        lib().FreeChunk(c);
         return;
     }
     impl_->chunks.emplace(name, c);
@@ -338,7 +338,7 @@ int MixerAudio::deviceChannels() const
 {
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) && rate == kRate && format == AUDIO_S16SYS && channels >= 1 &&
+    if (lib().QuerySpec(&rate, &format, &channels) && rate == kRate && format == AUDIO_S16SYS && channels >= 1 &&
         channels <= 8)
         return channels;
     return 0;
@@ -348,7 +348,7 @@ void MixerAudio::addLaidOut(std::string name, std::int16_t* samples, std::size_t
 {
     const std::size_t bytes = count * sizeof(std::int16_t);
     Mix_Chunk* c = bytes > 0 && bytes <= 0xFFFFFFFFu
-                       ? Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples), static_cast<Uint32>(bytes))
+                       ? lib().QuickLoad_RAW(reinterpret_cast<Uint8*>(samples), static_cast<Uint32>(bytes))
                        : nullptr;
     if (!c) {
         SDL_free(samples);
@@ -357,7 +357,7 @@ void MixerAudio::addLaidOut(std::string name, std::int16_t* samples, std::size_t
     c->allocated = 1;  // Mix_FreeChunk gives the samples back
     std::lock_guard lock(impl_->mutex);
     if (impl_->chunks.find(name) != impl_->chunks.end()) {
-        Mix_FreeChunk(c);
+        lib().FreeChunk(c);
         return;
     }
     impl_->chunks.emplace(name, c);
