@@ -4,6 +4,7 @@
 // deadlines and connection limits that hold them off.
 
 #include "http_client.hpp"
+#include "stored_uploads.hpp"
 #include "raw_http.hpp"
 #include "server_process.hpp"
 #include "temp_dir.hpp"
@@ -53,17 +54,7 @@ protected:
     }
     int port() const { return server_->port(); }
 
-    long stored_uploads() const
-    {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2((dir_ / "scores.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM scores", -1, &stmt, nullptr);
-        const long n = sqlite3_step(stmt) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(stmt, 0)) : -1;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return n;
-    }
+    long stored_uploads() const { return static_cast<long>(stored_uploads_in(dir_ / "scores.db")); }
 
     // Descriptors the server holds open: its accepted connections and a few of its own.
     long server_descriptors() const

@@ -2,6 +2,7 @@
 // drives it: uploads, the leaderboard text, refusals, limits and failures.
 
 #include "http_client.hpp"
+#include "stored_uploads.hpp"
 #include "server_process.hpp"
 #include "temp_dir.hpp"
 
@@ -53,14 +54,8 @@ protected:
     // Stored uploads, counted in the database file itself.
     std::string stored_uploads() const
     {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2((dir_ / "scores.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM scores", -1, &stmt, nullptr);
-        const std::string n = sqlite3_step(stmt) == SQLITE_ROW ? std::to_string(sqlite3_column_int64(stmt, 0)) : "?";
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return n;
+        const std::int64_t n = stored_uploads_in(dir_ / "scores.db");
+        return n < 0 ? "?" : std::to_string(n);
     }
 
     TempDir dir_;

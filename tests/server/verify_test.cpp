@@ -4,6 +4,7 @@
 // alone with --verified-only, and replay.php gives a verified row's record back.
 
 #include "http_client.hpp"
+#include "stored_uploads.hpp"
 #include "pg_schema.hpp"
 #include "raw_http.hpp"
 #include "server_process.hpp"
@@ -94,14 +95,8 @@ protected:
     std::string stored_uploads()
     {
         if (GetParam() == Kind::Postgres) return PgSession(conninfo_).query("SELECT count(*) FROM scores");
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2((dir_ / "scores.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM scores", -1, &stmt, nullptr);
-        const std::string n = sqlite3_step(stmt) == SQLITE_ROW ? std::to_string(sqlite3_column_int64(stmt, 0)) : "?";
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return n;
+        const std::int64_t n = stored_uploads_in(dir_ / "scores.db");
+        return n < 0 ? "?" : std::to_string(n);
     }
 
     TempDir dir_;
