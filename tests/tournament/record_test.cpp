@@ -232,6 +232,10 @@ TEST(RunRecord, TheThreeTargetsAgreeOnEveryRecordedRun)
 #if defined(JETFALL_SANITIZED)
     GTEST_SKIP() << "the three targets are compared by the optimised build's tests, with its program";
 #endif
+    // Building the other two targets from cold costs about ten minutes of CPU: a long
+    // trial, run where the machine has the cores for it (tools/test decides).
+    if (!std::getenv("JETFALL_CROSS_TARGETS"))
+        GTEST_SKIP() << "the three-target comparison is a long trial: JETFALL_CROSS_TARGETS=1, or tools/sim-targets";
     const std::filesystem::path src = JETFALL_SOURCE_DIR;
     const bool tools = std::system("command -v node > /dev/null && command -v qemu-aarch64 > /dev/null && "
                                    "command -v aarch64-linux-gnu-g++ > /dev/null && command -v emcc > /dev/null") == 0;
