@@ -6,6 +6,8 @@
 #include "app/run_maker.hpp"
 #include "tournament/replay.hpp"
 
+#include "bench_looks.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,19 +17,7 @@
 
 namespace {
 
-const rt::LookTable& looks()
-{
-    static const rt::LookTable table = [] {
-        std::string error;
-        auto t = rt::LookTable::load(std::filesystem::path(JETFALL_ASSETS_DIR) / "looks.toml", &error);
-        if (!t) {
-            std::cerr << error << "\n";
-            std::exit(1);
-        }
-        return std::move(*t);
-    }();
-    return table;
-}
+using benchlooks::looks;
 
 std::filesystem::path scratch()
 {
