@@ -105,7 +105,8 @@ Options:
                           unversioned files, a year for versioned ones (a name part of
                           8 or more hex digits, "app.3f9a0c12.js", or a query "?v=...").
                           Paths that leave DIR (.., %2e%2e, //, NUL, links that lead
-                          out) are answered 404.
+                          out) and names starting with a dot (/.env, /.git/config)
+                          are answered 404; links that stay inside DIR are followed.
 
 Verified runs (an upload's record is played again on threads of the server's own,
 a tournament run of this build's simulation that ends lost at the score claimed):
@@ -161,7 +162,9 @@ Refusals: 400 malformed or invalid values or a record that does not confirm
 its score, 403 nickname owned by another e-mail address, 429 too many uploads
 or claims, 503 "Connection error" when the database fails or too many records
 wait to be played. No answer ever holds an e-mail address. SIGINT or
-SIGTERM stops the server after the current requests.
+SIGTERM stops the server after the current requests; SIGUSR1 prints a status
+line to the standard error: connections held (idle, sending, in a handshake,
+being answered) and, since the start, accepted, evicted and refused.
 )";
 }
 
