@@ -185,12 +185,9 @@ test("a new build is fetched in the background and runs from the next start, wit
     assert.equal(first.length, 1);
     const oldJs = await page.evaluate(`document.querySelector('script[src*="jetfall.js"]').src`);
 
+    // A new build put in place while the game plays: the page asks for it by itself (the
+    // browser looks for a new worker on its own only at a navigation).
     const next = newBuild(folder);
-    // This start still runs the build the worker holds; the page asks for a newer one
-    // once its first screen is up.
-    await page.goto(server.base + "?start=menu");
-    await h.firstFrame(page, "the start that finds the new build");
-    assert.equal(await page.evaluate(`document.querySelector('script[src*="jetfall.js"]').src`), oldJs);
     await page.until("window.jetfallUpdateChecks > 0", 10000, "the page's check for a new build");
     // This headless Chromium starts no check until it has been idle once since its start
     // (or for a minute), and the game drawing every frame in software keeps it busy: the
