@@ -4,9 +4,10 @@
 // one (the service worker holding the files), the time to the first frame, the
 // longest frame of the five seconds after it and the longest share of one frame there
 // that the game's own passes took (the bare page has none), as medians over a few runs.
-//   node bench/web/first_seconds.js [--runs N] [--web DIR] [--bare DIR]
+//   node bench/web/first_seconds.js [--runs N] [--web DIR] [--bare DIR] [--only NAME]
 // With --bare, the bare SDL2 page in DIR (bench/web/bare) is measured too, cold and warm.
-// The pages are served by a throw-away score server on loopback.
+// With --only, one start alone (e.g. --only splash). The pages are served by a
+// throw-away score server on loopback.
 "use strict";
 const fs = require("node:fs");
 const os = require("node:os");
@@ -29,7 +30,7 @@ const starts = [
   { name: "splash", query: "" },
   { name: "menu", query: "?start=menu" },
   { name: "level 1", query: "?start=room0&set=lvl=1&set=obuchenie=1&seed=3" },
-];
+].filter((s) => !option("--only") || s.name === option("--only"));
 
 // Every animation frame's time, from the document's start, and the time the game's
 // passes had taken by then (its own share of the frames; the rest is the browser's:

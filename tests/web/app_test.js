@@ -158,13 +158,21 @@ function newBuild(folder) {
   return { js, cache: "jetfall-" + build };
 }
 
-// Skipped for now: in this headless Chromium the browser never asks for sw.js again once
-// the game runs (no request reaches the server, whether from a navigation, update() or
-// DevTools' ServiceWorker.updateRegistration), so a new build is never found; the cause
-// is not known yet. Run it with JETFALL_WEB_UPDATE_TEST=1.
-test("a new build is fetched in the background and runs from the next start, with the saves kept and the old files gone", {
-  skip: process.env.JETFALL_WEB_UPDATE_TEST ? false : "the browser's check for a new service worker does not run in headless Chromium here",
-}, async () => {
+// The page behind another tab until fn() holds (evaluated in the hidden page), then in
+// front again: as a player switching to another app and back.
+async function behindAnotherTab(browser, page, fn, timeoutMs, what) {
+  const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+  try {
+    await page.until(`document.visibilityState === "hidden"`, 5000, "the page hidden");
+    await page.until(fn, timeoutMs, what);
+  } finally {
+    await browser.send("Target.closeTarget", { targetId });
+    await browser.send("Target.activateTarget", { targetId: page.targetId });
+  }
+  await page.until(`document.visibilityState === "visible"`, 5000, "the page shown again");
+}
+
+test("a new build is fetched in the background and runs from the next start, with the saves kept and the old files gone", async () => {
   const folder = path.join(dataDir, "update-build");
   fs.cpSync(h.webDir, folder, { recursive: true });
   await withGame("update", async ({ server, browser }) => {
@@ -177,22 +185,24 @@ test("a new build is fetched in the background and runs from the next start, wit
     assert.equal(first.length, 1);
     const oldJs = await page.evaluate(`document.querySelector('script[src*="jetfall.js"]').src`);
 
+    // A new build put in place while the game plays: the page asks for it by itself (the
+    // browser looks for a new worker on its own only at a navigation).
     const next = newBuild(folder);
-    // This start still runs the build the worker holds, and finds the new one meanwhile.
-    await page.goto(server.base + "?start=menu");
-    await h.firstFrame(page, "the start that finds the new build");
-    assert.equal(await page.evaluate(`document.querySelector('script[src*="jetfall.js"]').src`), oldJs);
-    // The browser's own check for a new worker, at the moment the test chooses: this
-    // headless Chromium leaves the checks that navigations and update() ask for pending
-    // while the game plays.
-    await page.send("ServiceWorker.enable");
-    await page.send("ServiceWorker.updateRegistration", { scopeURL: server.base });
-    await page.until(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify(next.cache)})`, 30000,
+    await page.until("window.jetfallUpdateChecks > 0", 10000, "the page's check for a new build");
+    // This headless Chromium starts no check until it has been idle once since its start
+    // (or for a minute), and the game drawing every frame in software keeps it busy: the
+    // page behind another tab a moment lets it be, and the page checks again when shown.
+    await behindAnotherTab(browser, page,
+      `caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify(next.cache)})`, 15000,
       "the new build in the cache and the old one gone");
+    // The game played on, on the build it started with.
+    await h.waitFrames(page, 10);
+    assert.equal(await page.evaluate(`document.querySelector('script[src*="jetfall.js"]').src`), oldJs);
 
     await page.goto(server.base + "?start=menu");
     await h.firstFrame(page, "the next start");
     assert.match(await page.evaluate(`document.querySelector('script[src*="jetfall.js"]').src`), new RegExp(`v=${next.js}$`));
+    assert.equal(await page.evaluate("!!navigator.serviceWorker.controller"), true, "the new worker serves the page");
     await h.waitFrames(page, 10);
     await h.hideAndSync(page);
     assert.match(await h.storedSave(page, "stars"), /kript=777\b/, "the saves survive the update");

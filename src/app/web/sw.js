@@ -5,9 +5,10 @@
 //   game's folder (the URL parameters choose the screen, not the files);
 // - everything else (the score requests above all) goes to the network untouched and is
 //   never cached: the tournament's outbox keeps the scores until the server takes them;
-// - a new build is a new worker (this file changes with it): it fetches its files in the
-//   background while the old build plays, takes over at once, and the old cache is
-//   deleted; the page playing keeps the build it loaded, the next start runs the new one.
+// - a new build is a new worker (this file changes with it), found when the page asks
+//   (index.html says when): it fetches its files in the background while the old build
+//   plays, takes over at once, and the old cache is deleted; the page playing keeps the
+//   build it loaded, the next start runs the new one.
 // The saves are in IndexedDB, which no cache change touches.
 "use strict";
 
