@@ -61,18 +61,6 @@ constexpr const char* kSchemaSteps[] = {
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
-// One upload from the player's bucket (?1 key, ?2 now, ?3 burst, ?4 refill per
-// second): the bucket refills for the time since it was last touched, and
-// `granted` tells whether a whole upload was there to take.
-constexpr const char* kTakeToken = R"sql(
-    INSERT INTO player_allowances (name_key, tokens, at, granted) VALUES (?1, ?3 - 1, ?2, 1)
-    ON CONFLICT (name_key) DO UPDATE SET
-        tokens = min(?3, tokens + max(0, ?2 - at) * ?4) - (min(?3, tokens + max(0, ?2 - at) * ?4) >= 1),
-        at = max(at, ?2),
-        granted = min(?3, tokens + max(0, ?2 - at) * ?4) >= 1
-    RETURNING granted
-    )sql";
-
 // Uploads committed in one transaction at most; more wait for the next one.
 constexpr std::size_t kMaxBatch = 512;
 
@@ -499,7 +487,11 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
                                "SELECT email_key, best_cents, best_seq, best_at, best_verified, verified_cents "
                                "FROM players WHERE name = ?1");
         find_owner_ = prepare(writer_, "SELECT 1 FROM players WHERE name_key = ?1 AND email_key <> ?2 LIMIT 1");
-        take_token_ = prepare(writer_, kTakeToken);
+        read_allowance_ = prepare(writer_, "SELECT tokens, at FROM player_allowances WHERE name_key = ?1");
+        add_allowance_ = prepare(writer_,
+                                 "INSERT INTO player_allowances (name_key, tokens, at, granted) VALUES (?1, ?2, ?3, ?4)");
+        set_allowance_ = prepare(writer_,
+                                 "UPDATE player_allowances SET tokens = ?2, at = ?3, granted = ?4 WHERE name_key = ?1");
         add_score_ = prepare(writer_, "INSERT INTO scores (player, cents, at, verified) VALUES (?1, ?2, ?3, ?4)");
         add_player_ = prepare(writer_,
                               "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at, "
@@ -540,11 +532,12 @@ SqliteStore::~SqliteStore()
 
 void SqliteStore::finish_statements()
 {
-    for (sqlite3_stmt* s : {find_player_, find_owner_, take_token_, add_score_, add_player_, raise_best_,
-                            mark_verified_, raise_verified_}) {
+    for (sqlite3_stmt* s : {find_player_, find_owner_, read_allowance_, add_allowance_, set_allowance_, add_score_,
+                            add_player_, raise_best_, mark_verified_, raise_verified_}) {
         sqlite3_finalize(s);
     }
-    find_player_ = find_owner_ = take_token_ = add_score_ = add_player_ = raise_best_ = nullptr;
+    find_player_ = find_owner_ = read_allowance_ = add_allowance_ = set_allowance_ = add_score_ = add_player_ =
+        raise_best_ = nullptr;
     mark_verified_ = raise_verified_ = nullptr;
 }
 
@@ -678,16 +671,40 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
     return true;
 }
 
+// One upload from the player's bucket: the bucket refills for the time since
+// it was last touched, and `granted` tells whether a whole upload was there to
+// take. Read and written back within the writer's transaction, so nothing
+// comes between; the sums are the ones PostgreSQL's store makes in SQL, in the
+// same order.
 bool SqliteStore::take_allowance(const Upload& upload, bool& granted)
 {
-    sqlite3_reset(take_token_);
-    bind_text(take_token_, 1, upload.key);
-    sqlite3_bind_double(take_token_, 2, upload.clock);
-    sqlite3_bind_double(take_token_, 3, std::max(allowance_.burst, 1.0));
-    sqlite3_bind_double(take_token_, 4, allowance_.per_minute / 60.0);
-    const bool ok = sqlite3_step(take_token_) == SQLITE_ROW;
-    granted = ok && sqlite3_column_int(take_token_, 0) != 0;
-    sqlite3_reset(take_token_);
+    const double burst = std::max(allowance_.burst, 1.0);
+    const double per_second = allowance_.per_minute / 60.0;
+    const double now = upload.clock;
+    sqlite3_reset(read_allowance_);
+    bind_text(read_allowance_, 1, upload.key);
+    const int found = sqlite3_step(read_allowance_);
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
+    double tokens = burst - 1;
+    double at = now;
+    granted = true;
+    if (found == SQLITE_ROW) {
+        const double had = sqlite3_column_double(read_allowance_, 0);
+        const double then = sqlite3_column_double(read_allowance_, 1);
+        const double there = std::min(burst, had + std::max(0.0, now - then) * per_second);
+        granted = there >= 1;
+        tokens = there - (granted ? 1 : 0);
+        at = std::max(then, now);
+    }
+    sqlite3_reset(read_allowance_);
+    sqlite3_stmt* write = found == SQLITE_ROW ? set_allowance_ : add_allowance_;
+    sqlite3_reset(write);
+    bind_text(write, 1, upload.key);
+    sqlite3_bind_double(write, 2, tokens);
+    sqlite3_bind_double(write, 3, at);
+    sqlite3_bind_int(write, 4, granted ? 1 : 0);
+    const bool ok = sqlite3_step(write) == SQLITE_DONE;
+    sqlite3_reset(write);
     return ok;
 }
 

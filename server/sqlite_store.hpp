@@ -54,7 +54,9 @@ private:
     std::mutex reader_mutex_;
     sqlite3_stmt* find_player_ = nullptr;
     sqlite3_stmt* find_owner_ = nullptr;
-    sqlite3_stmt* take_token_ = nullptr;
+    sqlite3_stmt* read_allowance_ = nullptr;
+    sqlite3_stmt* add_allowance_ = nullptr;
+    sqlite3_stmt* set_allowance_ = nullptr;
     sqlite3_stmt* add_score_ = nullptr;
     sqlite3_stmt* add_player_ = nullptr;
     sqlite3_stmt* raise_best_ = nullptr;

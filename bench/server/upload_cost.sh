@@ -41,7 +41,7 @@ user0=$1 sys0=$2
 cs0=$(switches)
 w0=$(writes)
 if [ -n "${PERF:-}" ]; then
-    perf record -g -o "$PERF" -p "$pid" 2>/dev/null >/dev/null &
+    perf record ${PERF_ARGS:--g} -o "$PERF" -p "$pid" 2>/dev/null >/dev/null &
     perf_pid=$!
 fi
 [ -z "${PERF:-}" ] || sleep 0.5
