@@ -5,7 +5,8 @@
 # server's CPU per upload (user and system apart, from /proc/PID/stat over the
 # run) and its context switches per upload (all its threads).
 # usage: bench/server/upload_cost.sh JETFALL_SCORES LOAD_GENERATOR
-#   SERVER_CPUS (0,1), LOAD_CPUS (2,3), UPLOADS (30000), CONNECTIONS (64), PERF (a perf.data to record into)
+#   SERVER_CPUS (0,1), LOAD_CPUS (2,3), UPLOADS (30000), CONNECTIONS (64),
+#   PERF (a perf.data to record the server into), PERF_ARGS (-g)
 set -eu
 [ $# -eq 2 ] || { echo "usage: $0 JETFALL_SCORES LOAD_GENERATOR" >&2; exit 2; }
 bin=$1
