@@ -382,6 +382,14 @@ std::string_view column_view(sqlite3_stmt* stmt, int column)
                 : std::string_view();
 }
 
+// A statement that returns no rows, run once and made ready for the next time.
+bool run(sqlite3_stmt* stmt)
+{
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    return done;
+}
+
 std::string column_text(sqlite3_stmt* stmt, int column)
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -483,6 +491,9 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         if (!wal) throw StorageError("cannot switch " + path + " to write-ahead logging");
         exec_or_throw(writer_, "PRAGMA synchronous=FULL");
         migrate(writer_);
+        begin_ = prepare(writer_, "BEGIN IMMEDIATE");
+        commit_ = prepare(writer_, "COMMIT");
+        rollback_ = prepare(writer_, "ROLLBACK");
         find_player_ = prepare(writer_,
                                "SELECT email_key, best_cents, best_seq, best_at, best_verified, verified_cents "
                                "FROM players WHERE name = ?1");
@@ -532,10 +543,11 @@ SqliteStore::~SqliteStore()
 
 void SqliteStore::finish_statements()
 {
-    for (sqlite3_stmt* s : {find_player_, find_owner_, read_allowance_, add_allowance_, set_allowance_, add_score_,
-                            add_player_, raise_best_, mark_verified_, raise_verified_}) {
+    for (sqlite3_stmt* s : {begin_, commit_, rollback_, find_player_, find_owner_, read_allowance_, add_allowance_,
+                            set_allowance_, add_score_, add_player_, raise_best_, mark_verified_, raise_verified_}) {
         sqlite3_finalize(s);
     }
+    begin_ = commit_ = rollback_ = nullptr;
     find_player_ = find_owner_ = read_allowance_ = add_allowance_ = set_allowance_ = add_score_ = add_player_ =
         raise_best_ = nullptr;
     mark_verified_ = raise_verified_ = nullptr;
@@ -628,17 +640,17 @@ void SqliteStore::write_batch(std::vector<Job>& batch, std::vector<SubmitResult>
     results.assign(batch.size(), SubmitResult{});
     // A refusal inside a failed transaction may rest on an upload that was
     // rolled back with it, so on any failure every upload of the batch fails.
-    bool ok = sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = run(begin_);
     if (ok) {
         for (std::size_t i = 0; i < batch.size() && ok; ++i) {
             const Job& j = batch[i];
             ok = j.claim ? apply(*j.claim, results[i].outcome) : apply(j.upload, results[i]);
         }
-        ok = ok && sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = ok && run(commit_);
     }
     if (!ok) {
         std::fprintf(stderr, "jetfall-scores: storage failure: %s\n", sqlite3_errmsg(writer_));
-        if (!sqlite3_get_autocommit(writer_)) sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(writer_)) run(rollback_);
         results.assign(batch.size(), SubmitResult{});
     }
 }
