@@ -490,6 +490,12 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         sqlite3_finalize(mode);
         if (!wal) throw StorageError("cannot switch " + path + " to write-ahead logging");
         exec_or_throw(writer_, "PRAGMA synchronous=FULL");
+        // The log is copied into the database every 4,000 pages (16 MiB at
+        // 4 KiB a page) rather than every 1,000: the pages of the board's
+        // indexes that many uploads touch are copied once for more of them,
+        // and the copy's two syncs come a quarter as often. The log on disk
+        // is that size at most between copies; durability is the log's own.
+        exec_or_throw(writer_, "PRAGMA wal_autocheckpoint=4000");
         migrate(writer_);
         begin_ = prepare(writer_, "BEGIN IMMEDIATE");
         commit_ = prepare(writer_, "COMMIT");
