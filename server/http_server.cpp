@@ -319,6 +319,67 @@ private:
     Shared* shared_;
 };
 
+// The answers of handed-off requests on their way back to one loop. The
+// store's writer answers a whole transaction's uploads at once: they wait here
+// together, and the loop is handed one job for as many as are waiting rather
+// than one each (each a lock of its queue, an allocation, often a wake-up).
+class Replies : public net::execution_context::service {
+public:
+    inline static net::execution_context::id id;
+
+    explicit Replies(net::execution_context& context) : net::execution_context::service(context) {}
+
+    // The connection (held until the answer is given) and how to give it.
+    struct Reply {
+        std::shared_ptr<void> session;
+        void (*deliver)(void* session, HttpAnswer&& answer);
+        HttpAnswer answer;
+    };
+
+    // From any thread; `loop` runs this service's context.
+    template <class Executor>
+    void add(const Executor& loop, Reply reply)
+    {
+        bool post = false;
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(reply));
+            post = !posted_;
+            posted_ = true;
+        }
+        if (post) net::post(loop, [this] { deliver_waiting(); });
+    }
+
+private:
+    // On the loop.
+    void deliver_waiting()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            delivering_.swap(waiting_);
+            posted_ = false;
+        }
+        for (Reply& r : delivering_) r.deliver(r.session.get(), std::move(r.answer));
+        delivering_.clear();
+    }
+
+    // The loop has ended: what still waits ends with it.
+    void shutdown() override
+    {
+        std::vector<Reply> dropped;
+        {
+            const std::lock_guard lock(mutex_);
+            dropped.swap(waiting_);
+        }
+        delivering_.clear();
+    }
+
+    std::mutex mutex_;
+    std::vector<Reply> waiting_;
+    bool posted_ = false;
+    std::vector<Reply> delivering_;
+};
+
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 template <class Stream>
@@ -623,7 +684,12 @@ private:
                 // The loop gets this thread's hold on the connection, so that
                 // the connection never ends on a thread not its own.
                 const auto loop = self->stream_.get_executor();
-                net::post(loop, [self = std::move(self), a = std::move(a)]() mutable { self->deliver(std::move(a)); });
+                Replies& replies = net::use_service<Replies>(net::query(loop, net::execution::context));
+                replies.add(loop, Replies::Reply{std::move(self),
+                                                 [](void* session, HttpAnswer&& answer) {
+                                                     static_cast<Session*>(session)->deliver(std::move(answer));
+                                                 },
+                                                 std::move(a)});
             });
         } catch (const std::exception& e) {
             std::fprintf(stderr, "jetfall-scores: request failed: %s\n", e.what());

@@ -7,6 +7,9 @@
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 
+#include <algorithm>
+#include <array>
+
 namespace jetfall::scores {
 namespace {
 
@@ -72,10 +75,88 @@ bool refused(UChar32 c)
     }
 }
 
+// Nicknames of printable ASCII alone, most of them, need none of ICU's work:
+// NFC leaves them as they are, the only white space among them is U+0020, and
+// both the case folding and the confusable skeleton map one character at a
+// time (the skeleton is the NFD of each character's prototype in turn). So
+// each character's key is asked of ICU once, and a nickname's key is theirs
+// one after the other. A character whose prototype is not ASCII ('%' has
+// one), which the closing NFD could join or reorder, sends the nickname the
+// long way.
+struct AsciiKeys {
+    std::array<std::string, 128> of;
+    std::array<bool, 128> plain{};
+};
+
+const AsciiKeys& ascii_keys()
+{
+    static const AsciiKeys keys = [] {
+        AsciiKeys k;
+        for (char c = 0x20; c < 0x7f; ++c) {
+            const auto i = static_cast<unsigned char>(c);
+            k.of[i] = key_of(UnicodeString(static_cast<UChar>(c)));
+            k.plain[i] = std::all_of(k.of[i].begin(), k.of[i].end(), [](char b) {
+                return static_cast<unsigned char>(b) >= 0x20 && static_cast<unsigned char>(b) < 0x7f;
+            });
+        }
+        return k;
+    }();
+    return keys;
+}
+
+bool plain_ascii(const AsciiKeys& keys, std::string_view text)
+{
+    for (const char b : text) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u < 0x20 || u >= 0x7f || !keys.plain[u]) return false;
+    }
+    return true;
+}
+
+// The normal form of printable ASCII: spaces trimmed, inner runs one space.
+std::string ascii_normal_form(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool gap = false;
+    for (const char c : text) {
+        if (c == ' ') {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap) out.push_back(' ');
+        gap = false;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string ascii_key(const AsciiKeys& keys, std::string_view normal)
+{
+    std::string key;
+    key.reserve(normal.size());
+    for (const char c : normal) key += keys.of[static_cast<unsigned char>(c)];
+    return key;
+}
+
+bool ascii_letter_or_digit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
 
 std::optional<Nickname> parse_nickname(std::string_view raw)
 {
+    if (const AsciiKeys& keys = ascii_keys(); plain_ascii(keys, raw)) {
+        if (raw.find('|') != std::string_view::npos) return std::nullopt;
+        Nickname n;
+        n.text = ascii_normal_form(raw);
+        const bool letter_or_digit = std::any_of(n.text.begin(), n.text.end(), ascii_letter_or_digit);
+        if (!letter_or_digit || n.text.size() > kMaxPlayerChars) return std::nullopt;
+        n.key = ascii_key(keys, n.text);
+        return n;
+    }
     // Strict UTF-8 first: ICU would quietly put U+FFFD in place of a bad byte.
     if (!count_clean_chars(raw)) return std::nullopt;
     const UnicodeString normal = normal_form(raw);
@@ -96,6 +177,9 @@ std::optional<Nickname> parse_nickname(std::string_view raw)
 
 std::string nickname_key(std::string_view text)
 {
+    if (const AsciiKeys& keys = ascii_keys(); plain_ascii(keys, text)) {
+        return ascii_key(keys, ascii_normal_form(text));
+    }
     return key_of(normal_form(text));
 }
 

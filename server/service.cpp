@@ -52,10 +52,10 @@ template <std::size_t N>
 std::variant<std::array<std::string, N>, HttpAnswer> fields_of(std::string_view query,
                                                                const std::array<const char*, N>& keys)
 {
-    const auto pairs = parse_query(query);
+    auto pairs = parse_query(query);
     if (!pairs) return reply(400, "Malformed percent-encoding in the query");
-    std::array<const std::string*, N> found{};
-    for (const auto& [key, value] : *pairs) {
+    std::array<std::string*, N> found{};
+    for (auto& [key, value] : *pairs) {
         for (std::size_t i = 0; i < N; ++i) {
             if (key != keys[i]) continue;
             if (found[i]) return reply(400, std::string("Repeated field: ") + keys[i]);
@@ -65,7 +65,7 @@ std::variant<std::array<std::string, N>, HttpAnswer> fields_of(std::string_view 
     std::array<std::string, N> values;
     for (std::size_t i = 0; i < N; ++i) {
         if (!found[i]) return reply(400, std::string("Missing field: ") + keys[i]);
-        values[i] = *found[i];
+        values[i] = std::move(*found[i]);
     }
     return values;
 }

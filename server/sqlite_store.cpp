@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
+#include <string_view>
 
 namespace jetfall::scores {
 namespace {
@@ -59,18 +61,6 @@ constexpr const char* kSchemaSteps[] = {
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
-// One upload from the player's bucket (?1 key, ?2 now, ?3 burst, ?4 refill per
-// second): the bucket refills for the time since it was last touched, and
-// `granted` tells whether a whole upload was there to take.
-constexpr const char* kTakeToken = R"sql(
-    INSERT INTO player_allowances (name_key, tokens, at, granted) VALUES (?1, ?3 - 1, ?2, 1)
-    ON CONFLICT (name_key) DO UPDATE SET
-        tokens = min(?3, tokens + max(0, ?2 - at) * ?4) - (min(?3, tokens + max(0, ?2 - at) * ?4) >= 1),
-        at = max(at, ?2),
-        granted = min(?3, tokens + max(0, ?2 - at) * ?4) >= 1
-    RETURNING granted
-    )sql";
-
 // Uploads committed in one transaction at most; more wait for the next one.
 constexpr std::size_t kMaxBatch = 512;
 
@@ -95,21 +85,264 @@ void exec_or_throw(sqlite3* db, const char* sql)
 // that large makes the allocator give memory back to the system (and every
 // core flush its page tables) each time. Held in memory in 1 KiB chunks
 // instead; ours are a few pages. Only possible before SQLite's first use.
+// Nor does anything here read SQLite's count of the memory it holds, which
+// costs a lock taken and given back around every one of its allocations.
 void configure_sqlite_once()
 {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
     (void)configured;
 }
+
+// The write-ahead log's frames are written by SQLite in two pieces each (the
+// frame's header, then its page), a system call apiece, and a commit is
+// nothing but frames one after the other and a sync. This file system
+// passes everything through to the system's own but gathers the log's
+// writes that follow on from each other in memory and writes them out in one
+// call, before the log is synced, read, truncated, measured or closed: what
+// reaches the disk, and when it is durable, is as before.
+namespace gathered {
+
+// The system's own file system writes at most 128 KiB less a byte in one
+// call (its writes are never larger than a page); more would be cut short.
+constexpr std::size_t kMaxGathered = 120 << 10;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    // Only the log's writes are gathered; null for the other files.
+    std::vector<char>* pending;
+    sqlite3_int64 pending_at;
+};
+
+sqlite3_vfs* system_vfs()
+{
+    static sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
+    return vfs;
+}
+
+sqlite3_file* real_of(sqlite3_file* f)
+{
+    return reinterpret_cast<File*>(f)->real;
+}
+
+int flush(File* f)
+{
+    if (!f->pending || f->pending->empty()) return SQLITE_OK;
+    const int rc = f->real->pMethods->xWrite(f->real, f->pending->data(), static_cast<int>(f->pending->size()),
+                                             f->pending_at);
+    f->pending->clear();
+    return rc;
+}
+
+int flush_of(sqlite3_file* f)
+{
+    return flush(reinterpret_cast<File*>(f));
+}
+
+int close_file(sqlite3_file* base)
+{
+    File* f = reinterpret_cast<File*>(base);
+    const int flushed = flush(f);
+    delete f->pending;
+    f->pending = nullptr;
+    const int closed = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+    return flushed != SQLITE_OK ? flushed : closed;
+}
+
+int read_file(sqlite3_file* f, void* out, int n, sqlite3_int64 at)
+{
+    const int rc = flush_of(f);
+    return rc != SQLITE_OK ? rc : real_of(f)->pMethods->xRead(real_of(f), out, n, at);
+}
+
+int write_file(sqlite3_file* base, const void* data, int n, sqlite3_int64 at)
+{
+    File* f = reinterpret_cast<File*>(base);
+    if (!f->pending) return f->real->pMethods->xWrite(f->real, data, n, at);
+    std::vector<char>& pending = *f->pending;
+    const auto size = static_cast<std::size_t>(n);
+    if (!pending.empty() && (f->pending_at + static_cast<sqlite3_int64>(pending.size()) != at ||
+                             pending.size() + size > kMaxGathered)) {
+        if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+    }
+    if (size > kMaxGathered) return f->real->pMethods->xWrite(f->real, data, n, at);
+    try {
+        if (pending.empty()) f->pending_at = at;
+        const char* bytes = static_cast<const char*>(data);
+        pending.insert(pending.end(), bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        // No room to gather in: what is gathered goes out, then this piece.
+        if (const int rc = flush(f); rc != SQLITE_OK) return rc;
+        return f->real->pMethods->xWrite(f->real, data, n, at);
+    }
+    return SQLITE_OK;
+}
+
+int truncate_file(sqlite3_file* f, sqlite3_int64 size)
+{
+    const int rc = flush_of(f);
+    return rc != SQLITE_OK ? rc : real_of(f)->pMethods->xTruncate(real_of(f), size);
+}
+
+int sync_file(sqlite3_file* f, int flags)
+{
+    const int rc = flush_of(f);
+    return rc != SQLITE_OK ? rc : real_of(f)->pMethods->xSync(real_of(f), flags);
+}
+
+int file_size(sqlite3_file* f, sqlite3_int64* size)
+{
+    const int rc = flush_of(f);
+    return rc != SQLITE_OK ? rc : real_of(f)->pMethods->xFileSize(real_of(f), size);
+}
+
+int lock(sqlite3_file* f, int level)
+{
+    return real_of(f)->pMethods->xLock(real_of(f), level);
+}
+
+int unlock(sqlite3_file* f, int level)
+{
+    return real_of(f)->pMethods->xUnlock(real_of(f), level);
+}
+
+int check_reserved(sqlite3_file* f, int* out)
+{
+    return real_of(f)->pMethods->xCheckReservedLock(real_of(f), out);
+}
+
+int file_control(sqlite3_file* f, int op, void* arg)
+{
+    const int rc = flush_of(f);
+    return rc != SQLITE_OK ? rc : real_of(f)->pMethods->xFileControl(real_of(f), op, arg);
+}
+
+int sector_size(sqlite3_file* f)
+{
+    return real_of(f)->pMethods->xSectorSize(real_of(f));
+}
+
+int device_characteristics(sqlite3_file* f)
+{
+    return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f));
+}
+
+int shm_map(sqlite3_file* f, int region, int size, int extend, void volatile** out)
+{
+    return real_of(f)->pMethods->xShmMap(real_of(f), region, size, extend, out);
+}
+
+int shm_lock(sqlite3_file* f, int offset, int n, int flags)
+{
+    return real_of(f)->pMethods->xShmLock(real_of(f), offset, n, flags);
+}
+
+void shm_barrier(sqlite3_file* f)
+{
+    real_of(f)->pMethods->xShmBarrier(real_of(f));
+}
+
+int shm_unmap(sqlite3_file* f, int delete_flag)
+{
+    return real_of(f)->pMethods->xShmUnmap(real_of(f), delete_flag);
+}
+
+int fetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out)
+{
+    *out = nullptr;
+    const int rc = flush_of(f);
+    return rc != SQLITE_OK ? rc : real_of(f)->pMethods->xFetch(real_of(f), at, n, out);
+}
+
+int unfetch(sqlite3_file* f, sqlite3_int64 at, void* p)
+{
+    return real_of(f)->pMethods->xUnfetch(real_of(f), at, p);
+}
+
+const sqlite3_io_methods* methods_for(int version)
+{
+    static const sqlite3_io_methods v3 = {3,
+                                          close_file,
+                                          read_file,
+                                          write_file,
+                                          truncate_file,
+                                          sync_file,
+                                          file_size,
+                                          lock,
+                                          unlock,
+                                          check_reserved,
+                                          file_control,
+                                          sector_size,
+                                          device_characteristics,
+                                          shm_map,
+                                          shm_lock,
+                                          shm_barrier,
+                                          shm_unmap,
+                                          fetch,
+                                          unfetch};
+    static const sqlite3_io_methods v2 = [] {
+        sqlite3_io_methods m = v3;
+        m.iVersion = 2;
+        m.xFetch = nullptr;
+        m.xUnfetch = nullptr;
+        return m;
+    }();
+    static const sqlite3_io_methods v1 = [] {
+        sqlite3_io_methods m = v2;
+        m.iVersion = 1;
+        m.xShmMap = nullptr;
+        m.xShmLock = nullptr;
+        m.xShmBarrier = nullptr;
+        m.xShmUnmap = nullptr;
+        return m;
+    }();
+    return version >= 3 ? &v3 : version == 2 ? &v2 : &v1;
+}
+
+int open_file(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* base, int flags, int* out_flags)
+{
+    File* f = reinterpret_cast<File*>(base);
+    f->base.pMethods = nullptr;
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->pending = nullptr;
+    f->pending_at = 0;
+    sqlite3_vfs* system = system_vfs();
+    const int rc = system->xOpen(system, name, f->real, flags, out_flags);
+    if (!f->real->pMethods) return rc;
+    f->base.pMethods = methods_for(f->real->pMethods->iVersion);
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_WAL)) {
+        f->pending = new (std::nothrow) std::vector<char>();
+    }
+    return rc;
+}
+
+// Registered once, beside the system's own (which stays the default).
+const char* name()
+{
+    static const char* const registered = [] {
+        static sqlite3_vfs vfs = *system_vfs();
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + system_vfs()->szOsFile;
+        vfs.zName = "jetfall-gathered";
+        vfs.pNext = nullptr;
+        vfs.xOpen = open_file;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return registered;
+}
+
+}  // namespace gathered
 
 sqlite3* open_db(const std::string& path, std::chrono::milliseconds busy_timeout)
 {
     configure_sqlite_once();
     sqlite3* db = nullptr;
     const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        gathered::name());
     if (rc != SQLITE_OK) {
         std::string text = "cannot open " + path + ": " + error_of(db);
         sqlite3_close(db);
@@ -129,9 +362,32 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql)
     return stmt;
 }
 
-void bind_text(sqlite3_stmt* stmt, int index, const std::string& text)
+// Bound in place, not copied: every text bound lives until the statement
+// has been stepped and reset, and each statement's values are all bound again
+// before its next step.
+void bind_text(sqlite3_stmt* stmt, int index, std::string_view text)
 {
-    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+void bind_blob(sqlite3_stmt* stmt, int index, std::string_view data)
+{
+    sqlite3_bind_blob(stmt, index, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+}
+
+std::string_view column_view(sqlite3_stmt* stmt, int column)
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string_view();
+}
+
+// A statement that returns no rows, run once and made ready for the next time.
+bool run(sqlite3_stmt* stmt)
+{
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    return done;
 }
 
 std::string column_text(sqlite3_stmt* stmt, int column)
@@ -152,8 +408,9 @@ void fill_name_keys(sqlite3* db)
     sqlite3_stmt* set = prepare(db, "UPDATE players SET name_key = ?2 WHERE name = ?1");
     for (const std::string& name : names) {
         sqlite3_reset(set);
+        const std::string key = nickname_key(name);
         bind_text(set, 1, name);
-        bind_text(set, 2, nickname_key(name));
+        bind_text(set, 2, key);
         if ((rc = sqlite3_step(set)) != SQLITE_DONE) break;
     }
     sqlite3_finalize(set);
@@ -233,12 +490,25 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         sqlite3_finalize(mode);
         if (!wal) throw StorageError("cannot switch " + path + " to write-ahead logging");
         exec_or_throw(writer_, "PRAGMA synchronous=FULL");
+        // The log is copied into the database every 4,000 pages (16 MiB at
+        // 4 KiB a page) rather than every 1,000: the pages of the board's
+        // indexes that many uploads touch are copied once for more of them,
+        // and the copy's two syncs come a quarter as often. The log on disk
+        // is that size at most between copies; durability is the log's own.
+        exec_or_throw(writer_, "PRAGMA wal_autocheckpoint=4000");
         migrate(writer_);
+        begin_ = prepare(writer_, "BEGIN IMMEDIATE");
+        commit_ = prepare(writer_, "COMMIT");
+        rollback_ = prepare(writer_, "ROLLBACK");
         find_player_ = prepare(writer_,
                                "SELECT email_key, best_cents, best_seq, best_at, best_verified, verified_cents "
                                "FROM players WHERE name = ?1");
         find_owner_ = prepare(writer_, "SELECT 1 FROM players WHERE name_key = ?1 AND email_key <> ?2 LIMIT 1");
-        take_token_ = prepare(writer_, kTakeToken);
+        read_allowance_ = prepare(writer_, "SELECT tokens, at FROM player_allowances WHERE name_key = ?1");
+        add_allowance_ = prepare(writer_,
+                                 "INSERT INTO player_allowances (name_key, tokens, at, granted) VALUES (?1, ?2, ?3, ?4)");
+        set_allowance_ = prepare(writer_,
+                                 "UPDATE player_allowances SET tokens = ?2, at = ?3, granted = ?4 WHERE name_key = ?1");
         add_score_ = prepare(writer_, "INSERT INTO scores (player, cents, at, verified) VALUES (?1, ?2, ?3, ?4)");
         add_player_ = prepare(writer_,
                               "INSERT INTO players (name, name_key, email, email_key, best_cents, best_seq, best_at, "
@@ -279,11 +549,13 @@ SqliteStore::~SqliteStore()
 
 void SqliteStore::finish_statements()
 {
-    for (sqlite3_stmt* s : {find_player_, find_owner_, take_token_, add_score_, add_player_, raise_best_,
-                            mark_verified_, raise_verified_}) {
+    for (sqlite3_stmt* s : {begin_, commit_, rollback_, find_player_, find_owner_, read_allowance_, add_allowance_,
+                            set_allowance_, add_score_, add_player_, raise_best_, mark_verified_, raise_verified_}) {
         sqlite3_finalize(s);
     }
-    find_player_ = find_owner_ = take_token_ = add_score_ = add_player_ = raise_best_ = nullptr;
+    begin_ = commit_ = rollback_ = nullptr;
+    find_player_ = find_owner_ = read_allowance_ = add_allowance_ = set_allowance_ = add_score_ = add_player_ =
+        raise_best_ = nullptr;
     mark_verified_ = raise_verified_ = nullptr;
 }
 
@@ -374,17 +646,17 @@ void SqliteStore::write_batch(std::vector<Job>& batch, std::vector<SubmitResult>
     results.assign(batch.size(), SubmitResult{});
     // A refusal inside a failed transaction may rest on an upload that was
     // rolled back with it, so on any failure every upload of the batch fails.
-    bool ok = sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = run(begin_);
     if (ok) {
         for (std::size_t i = 0; i < batch.size() && ok; ++i) {
             const Job& j = batch[i];
             ok = j.claim ? apply(*j.claim, results[i].outcome) : apply(j.upload, results[i]);
         }
-        ok = ok && sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = ok && run(commit_);
     }
     if (!ok) {
         std::fprintf(stderr, "jetfall-scores: storage failure: %s\n", sqlite3_errmsg(writer_));
-        if (!sqlite3_get_autocommit(writer_)) sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(writer_)) run(rollback_);
         results.assign(batch.size(), SubmitResult{});
     }
 }
@@ -397,7 +669,7 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
     if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
     owner.known = found == SQLITE_ROW;
     if (owner.known) {
-        owner.taken = column_text(find_player_, 0) != email_key;
+        owner.taken = column_view(find_player_, 0) != email_key;
         owner.best = sqlite3_column_int64(find_player_, 1);
         owner.best_seq = sqlite3_column_int64(find_player_, 2);
         owner.best_at = sqlite3_column_int64(find_player_, 3);
@@ -417,16 +689,40 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
     return true;
 }
 
+// One upload from the player's bucket: the bucket refills for the time since
+// it was last touched, and `granted` tells whether a whole upload was there to
+// take. Read and written back within the writer's transaction, so nothing
+// comes between; the sums are the ones PostgreSQL's store makes in SQL, in the
+// same order.
 bool SqliteStore::take_allowance(const Upload& upload, bool& granted)
 {
-    sqlite3_reset(take_token_);
-    bind_text(take_token_, 1, upload.key);
-    sqlite3_bind_double(take_token_, 2, upload.clock);
-    sqlite3_bind_double(take_token_, 3, std::max(allowance_.burst, 1.0));
-    sqlite3_bind_double(take_token_, 4, allowance_.per_minute / 60.0);
-    const bool ok = sqlite3_step(take_token_) == SQLITE_ROW;
-    granted = ok && sqlite3_column_int(take_token_, 0) != 0;
-    sqlite3_reset(take_token_);
+    const double burst = std::max(allowance_.burst, 1.0);
+    const double per_second = allowance_.per_minute / 60.0;
+    const double now = upload.clock;
+    sqlite3_reset(read_allowance_);
+    bind_text(read_allowance_, 1, upload.key);
+    const int found = sqlite3_step(read_allowance_);
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
+    double tokens = burst - 1;
+    double at = now;
+    granted = true;
+    if (found == SQLITE_ROW) {
+        const double had = sqlite3_column_double(read_allowance_, 0);
+        const double then = sqlite3_column_double(read_allowance_, 1);
+        const double there = std::min(burst, had + std::max(0.0, now - then) * per_second);
+        granted = there >= 1;
+        tokens = there - (granted ? 1 : 0);
+        at = std::max(then, now);
+    }
+    sqlite3_reset(read_allowance_);
+    sqlite3_stmt* write = found == SQLITE_ROW ? set_allowance_ : add_allowance_;
+    sqlite3_reset(write);
+    bind_text(write, 1, upload.key);
+    sqlite3_bind_double(write, 2, tokens);
+    sqlite3_bind_double(write, 3, at);
+    sqlite3_bind_int(write, 4, granted ? 1 : 0);
+    const bool ok = sqlite3_step(write) == SQLITE_DONE;
+    sqlite3_reset(write);
     return ok;
 }
 
@@ -471,8 +767,7 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
         sqlite3_bind_int(add_player_, 8, verified ? 1 : 0);
         sqlite3_bind_int64(add_player_, 9, verified ? upload.cents : kNoScore);
         if (verified) {
-            sqlite3_bind_blob(add_player_, 10, upload.record.data(), static_cast<int>(upload.record.size()),
-                              SQLITE_TRANSIENT);
+            bind_blob(add_player_, 10, upload.record);
         } else {
             sqlite3_bind_null(add_player_, 10);
         }
@@ -503,8 +798,7 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
         sqlite3_bind_int64(raise_verified_, 2, upload.cents);
         sqlite3_bind_int64(raise_verified_, 3, seq);
         sqlite3_bind_int64(raise_verified_, 4, upload.at);
-        sqlite3_bind_blob(raise_verified_, 5, upload.record.data(), static_cast<int>(upload.record.size()),
-                          SQLITE_TRANSIENT);
+        bind_blob(raise_verified_, 5, upload.record);
         if (sqlite3_step(raise_verified_) != SQLITE_DONE) return false;
         result.new_verified_best = line;
     }

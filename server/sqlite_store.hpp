@@ -52,9 +52,14 @@ private:
     sqlite3* writer_ = nullptr;
     sqlite3* reader_ = nullptr;
     std::mutex reader_mutex_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* find_player_ = nullptr;
     sqlite3_stmt* find_owner_ = nullptr;
-    sqlite3_stmt* take_token_ = nullptr;
+    sqlite3_stmt* read_allowance_ = nullptr;
+    sqlite3_stmt* add_allowance_ = nullptr;
+    sqlite3_stmt* set_allowance_ = nullptr;
     sqlite3_stmt* add_score_ = nullptr;
     sqlite3_stmt* add_player_ = nullptr;
     sqlite3_stmt* raise_best_ = nullptr;

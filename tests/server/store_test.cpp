@@ -10,8 +10,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace jetfall::scores::testing {
@@ -138,6 +140,57 @@ TEST_P(StoreTest, ReopenedStoreKeepsEveryScoreAndBuildsItsSchemaOnce)
     EXPECT_EQ(again->top(100), before);
     EXPECT_EQ(again->upload_count(), 30);
     EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "3:3");
+}
+
+// Uploads sent all at once go into one transaction: here one far larger than a
+// single write of the log (records of hundreds of kilobytes among hundreds of
+// rows), read back whole beside the writer and again after a reopening.
+TEST_P(StoreTest, ALargeTransactionIsReadBackWhole)
+{
+    constexpr int kPlain = 400;
+    std::vector<std::string> records;
+    for (int r = 0; r < 4; ++r) {
+        std::string record(300'000 + 4097 * r, '\0');
+        for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>((i * 31 + r * 7) % 251);
+        records.push_back(std::move(record));
+    }
+    const auto check = [&](ScoreStore& store) {
+        EXPECT_EQ(store.upload_count(), kPlain + static_cast<int>(records.size()));
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            EXPECT_EQ(store.verified_run("rec" + std::to_string(r)),
+                      (VerifiedRun{static_cast<std::int64_t>(1000 + r), records[r]}));
+        }
+        EXPECT_EQ(store.top(kPlain + 10).size(), static_cast<std::size_t>(kPlain) + records.size());
+    };
+    {
+        auto store = open();
+        std::mutex mutex;
+        std::condition_variable cv;
+        int answered = 0;
+        int accepted = 0;
+        const auto done = [&](const SubmitResult& r) {
+            const std::lock_guard lock(mutex);
+            ++answered;
+            accepted += r.outcome == Outcome::Accepted;
+            cv.notify_one();
+        };
+        for (int i = 0; i < kPlain; ++i) {
+            store->submit(up("plain" + std::to_string(i), i), done);
+            if (i % 100 == 0) {
+                const std::size_t r = static_cast<std::size_t>(i / 100);
+                Upload u = up("rec" + std::to_string(r), static_cast<std::int64_t>(1000 + r));
+                u.record = records[r];
+                store->submit(std::move(u), done);
+            }
+        }
+        const int total = kPlain + static_cast<int>(records.size());
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return answered == total; });
+        lock.unlock();
+        EXPECT_EQ(accepted, total);
+        check(*store);
+    }
+    check(*open());
 }
 
 TEST_P(StoreTest, RefusesADatabaseOfANewerServer)
