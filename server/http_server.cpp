@@ -1,5 +1,7 @@
 #include "http_server.hpp"
 
+#include "tls_stream.hpp"
+
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <netinet/tcp.h>
@@ -8,8 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/stream.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -319,8 +319,6 @@ private:
     Shared* shared_;
 };
 
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
-
 template <class Stream>
 class Session : public Tracked, public std::enable_shared_from_this<Session<Stream>> {
 public:
@@ -349,10 +347,9 @@ public:
         if constexpr (kTls) {
             registry_.enter(*this, Phase::Handshake);
             lowest().expires_after(shared_.deadline(limits_.io_timeout));
-            stream_.async_handshake(net::ssl::stream_base::server,
-                                    [self = this->shared_from_this()](beast::error_code ec) {
-                                        if (!ec) self->wait_request();
-                                    });
+            stream_.async_handshake([self = this->shared_from_this()](beast::error_code ec) {
+                if (!ec) self->wait_request();
+            });
         } else {
             wait_request();
         }
@@ -367,14 +364,9 @@ public:
 private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    beast::tcp_stream& lowest()
-    {
-        if constexpr (kTls) {
-            return stream_.next_layer();
-        } else {
-            return stream_;
-        }
-    }
+    // What the deadlines, the close and the socket are had from: the TLS
+    // stream keeps them itself.
+    Stream& lowest() { return stream_; }
 
     // Idle until a request's first byte: only then does its deadline start.
     void wait_request()
@@ -746,10 +738,15 @@ private:
     {
         thread_local std::array<char, 4096> dropped;
         lowest().expires_at(linger_until_);
-        lowest().async_read_some(net::buffer(dropped),
-                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                                     if (!ec) self->drain();
-                                 });
+        auto again = [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+            if (!ec) self->drain();
+        };
+        // Past the close, what comes is no longer TLS.
+        if constexpr (kTls) {
+            stream_.async_read_raw(net::buffer(dropped), std::move(again));
+        } else {
+            stream_.async_read_some(net::buffer(dropped), std::move(again));
+        }
     }
 
     Shared& shared_;
@@ -867,8 +864,8 @@ private:
     {
         registry_.leave(*this);
         handed_over_ = true;
-        std::make_shared<Session<TlsStream>>(shared_, registry_, peer_, per_address_,
-                                             beast::tcp_stream(std::move(socket_)), tls_)
+        std::make_shared<Session<TlsStream>>(shared_, registry_, peer_, per_address_, std::move(socket_),
+                                             tls_.native_handle())
             ->start();
     }
 
