@@ -195,6 +195,10 @@ private:
                 state_->end();
                 return complete(first, boost::beast::error::timeout, 0);
             }
+            // OpenSSL keeps a record buffer of 17 KB each way once it has
+            // used one, through the handshake too: none is kept while the
+            // client is waited for, unless part of a record is in it.
+            if (state_->ssl) SSL_free_buffers(state_->ssl);
             ++state_->waiting;
             State& st = *state_;
             st.socket.async_wait(s.outcome == Outcome::WantRead ? boost::asio::ip::tcp::socket::wait_read
