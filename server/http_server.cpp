@@ -925,7 +925,6 @@ private:
                                   if (self->record_[0] == kHandshakeRecord && !self->whole_record(n)) {
                                       return self->look_later();
                                   }
-                                  self->timer_.cancel();
                                   self->hand_over();
                               });
     }
@@ -989,8 +988,12 @@ private:
     }
 
     // With its place taken.
+    // The deadline that ran from the connection's start ends here, so that
+    // one still waiting for a place when it passes is closed as well.
     void go()
     {
+        timer_.cancel();
+        if (!socket_.is_open()) return places_.give_back(place_);
         registry_.leave(*this);
         handed_over_ = true;
         const auto session = std::make_shared<Session<TlsStream>>(shared_, registry_, peer_, per_address_,
