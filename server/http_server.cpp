@@ -433,6 +433,14 @@ public:
         lowest().close();
     }
 
+    // The place among the loop's TLS handshakes that its greeter took for
+    // it, given back when the handshake ends; before start().
+    void hold_place(HandshakePlaces& places, HandshakePlaces::Ticket t)
+    {
+        places_ = &places;
+        place_ = t;
+    }
+
 private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
@@ -442,16 +450,6 @@ private:
         if (!places_) return;
         std::exchange(places_, nullptr)->give_back(place_);
     }
-
-public:
-    // Given by the connection's greeter before start().
-    void hold_place(HandshakePlaces& places, HandshakePlaces::Ticket t)
-    {
-        places_ = &places;
-        place_ = t;
-    }
-
-private:
 
     // What the deadlines, the close and the socket are had from: the TLS
     // stream keeps them itself.
@@ -987,8 +985,7 @@ private:
         return true;
     }
 
-    // With its place taken.
-    // The deadline that ran from the connection's start ends here, so that
+    // With its place taken. The deadline that ran from the connection's start ends here, so that
     // one still waiting for a place when it passes is closed as well.
     void go()
     {

@@ -52,9 +52,6 @@ public:
     // and the operations waiting end with operation_aborted.
     void close();
 
-    // Whether the connection still has its TLS state (for tests and the status).
-    bool holds_tls() const { return state_->ssl != nullptr; }
-
     // The server's side of the handshake. Handler: void(error_code).
     template <class Handler>
     void async_handshake(Handler&& handler)
