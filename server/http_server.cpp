@@ -1,5 +1,7 @@
 #include "http_server.hpp"
 
+#include "tls_stream.hpp"
+
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <netinet/tcp.h>
@@ -8,8 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/stream.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <ctime>
 #include <mutex>
@@ -51,6 +52,14 @@ constexpr auto kShortDeadline = std::chrono::seconds(1);
 // A closing connection keeps reading (and dropping) what its client still
 // sends for this long, so that the answer is not lost to a reset.
 constexpr auto kLinger = std::chrono::seconds(2);
+// TLS handshakes past their client's hello, each holding some 40 KB of
+// OpenSSL's until it ends, at once on a loop: a burst of new connections
+// waits its turn (holding only its socket) rather than all holding that at
+// once. A handshake whose client takes longer than kSlowHandshake gives its
+// place up (and goes on without), so that stalled clients hold nobody up
+// for longer.
+constexpr std::size_t kHandshakesAtOnce = 32;
+constexpr auto kSlowHandshake = std::chrono::milliseconds(100);
 // Small answers go out with their head in one write.
 constexpr std::size_t kJoinedAnswer = 16 * 1024;
 using Clock = std::chrono::steady_clock;
@@ -266,6 +275,67 @@ private:
     std::array<std::atomic<long>, kListedPhases> counts_{};
 };
 
+// The places for TLS handshakes of one loop (kHandshakesAtOnce), and the
+// connections waiting for one; touched only from that loop's thread.
+class HandshakePlaces {
+public:
+    struct Ticket {
+        std::size_t index = kHandshakesAtOnce;  // none
+        std::uint64_t generation = 0;
+    };
+
+    // A free place, or one held for longer than kSlowHandshake, whose
+    // handshake goes on without it.
+    std::optional<Ticket> take()
+    {
+        const auto now = Clock::now();
+        std::size_t oldest = 0;
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            if (!places_[i].held) return hold(i, now);
+            if (places_[i].since < places_[oldest].since) oldest = i;
+        }
+        if (now - places_[oldest].since >= kSlowHandshake) return hold(oldest, now);
+        return std::nullopt;
+    }
+
+    // The handshake has ended: its place (if still its own) goes to the
+    // first waiting that still wants it.
+    void give_back(Ticket t)
+    {
+        if (t.index >= places_.size() || !places_[t.index].held || places_[t.index].generation != t.generation) {
+            return;
+        }
+        places_[t.index].held = false;
+        while (!waiting_.empty()) {
+            const std::function<bool()> next = std::move(waiting_.front());
+            waiting_.pop_front();
+            if (next()) break;
+        }
+    }
+
+    // `go` is called when a place is free; it returns false when its
+    // connection no longer wants one (gone, or gone ahead).
+    void wait(std::function<bool()> go) { waiting_.push_back(std::move(go)); }
+
+private:
+    struct Place {
+        bool held = false;
+        std::uint64_t generation = 0;
+        Clock::time_point since{};
+    };
+
+    Ticket hold(std::size_t i, Clock::time_point now)
+    {
+        Place& p = places_[i];
+        p.held = true;
+        p.since = now;
+        return {i, ++p.generation};
+    }
+
+    std::array<Place, kHandshakesAtOnce> places_{};
+    std::deque<std::function<bool()>> waiting_;
+};
+
 struct Shared {
     RequestHandler& handler;
     const HttpLimits limits;
@@ -380,8 +450,6 @@ private:
     std::vector<Reply> delivering_;
 };
 
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
-
 template <class Stream>
 class Session : public Tracked, public std::enable_shared_from_this<Session<Stream>> {
 public:
@@ -399,6 +467,7 @@ public:
 
     ~Session() override
     {
+        end_handshake();
         registry_.leave(*this);
         done_working();
         release_large_body();
@@ -410,10 +479,10 @@ public:
         if constexpr (kTls) {
             registry_.enter(*this, Phase::Handshake);
             lowest().expires_after(shared_.deadline(limits_.io_timeout));
-            stream_.async_handshake(net::ssl::stream_base::server,
-                                    [self = this->shared_from_this()](beast::error_code ec) {
-                                        if (!ec) self->wait_request();
-                                    });
+            stream_.async_handshake([self = this->shared_from_this()](beast::error_code ec) {
+                self->end_handshake();
+                if (!ec) self->wait_request();
+            });
         } else {
             wait_request();
         }
@@ -425,17 +494,27 @@ public:
         lowest().close();
     }
 
+    // The place among the loop's TLS handshakes that its greeter took for
+    // it, given back when the handshake ends; before start().
+    void hold_place(HandshakePlaces& places, HandshakePlaces::Ticket t)
+    {
+        places_ = &places;
+        place_ = t;
+    }
+
 private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    beast::tcp_stream& lowest()
+    // The handshake's place (kHandshakesAtOnce) goes to the next waiting.
+    void end_handshake()
     {
-        if constexpr (kTls) {
-            return stream_.next_layer();
-        } else {
-            return stream_;
-        }
+        if (!places_) return;
+        std::exchange(places_, nullptr)->give_back(place_);
     }
+
+    // What the deadlines, the close and the socket are had from: the TLS
+    // stream keeps them itself.
+    Stream& lowest() { return stream_; }
 
     // Idle until a request's first byte: only then does its deadline start.
     void wait_request()
@@ -812,10 +891,15 @@ private:
     {
         thread_local std::array<char, 4096> dropped;
         lowest().expires_at(linger_until_);
-        lowest().async_read_some(net::buffer(dropped),
-                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                                     if (!ec) self->drain();
-                                 });
+        auto again = [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+            if (!ec) self->drain();
+        };
+        // Past the close, what comes is no longer TLS.
+        if constexpr (kTls) {
+            stream_.async_read_raw(net::buffer(dropped), std::move(again));
+        } else {
+            stream_.async_read_some(net::buffer(dropped), std::move(again));
+        }
     }
 
     Shared& shared_;
@@ -835,6 +919,8 @@ private:
     bool awaiting_ = false;  // a handed-off request's answer is still to come
     bool close_after_ = false;
     bool line_read_ = false;  // the parser has taken this request's first line
+    HandshakePlaces* places_ = nullptr;  // while the TLS handshake holds a place
+    HandshakePlaces::Ticket place_;
     std::string head_;
     std::shared_ptr<const std::string> body_;
     Clock::time_point linger_until_{};
@@ -845,15 +931,16 @@ private:
 // whole, so that stalled handshakes cost a few hundred bytes each.
 class Greeter : public Tracked, public std::enable_shared_from_this<Greeter> {
 public:
-    Greeter(Shared& shared, Registry& registry, std::string peer, bool per_address, tcp::socket socket,
-            net::ssl::context& tls)
+    Greeter(Shared& shared, Registry& registry, HandshakePlaces& places, std::string peer, bool per_address,
+            tcp::socket socket, net::ssl::context& tls)
         : shared_(shared),
           registry_(registry),
           peer_(std::move(peer)),
           per_address_(per_address),
           socket_(std::move(socket)),
           timer_(socket_.get_executor()),
-          tls_(tls)
+          tls_(tls),
+          places_(places)
     {
     }
 
@@ -902,7 +989,6 @@ private:
                                   if (self->record_[0] == kHandshakeRecord && !self->whole_record(n)) {
                                       return self->look_later();
                                   }
-                                  self->timer_.cancel();
                                   self->hand_over();
                               });
     }
@@ -929,13 +1015,54 @@ private:
     static constexpr char kHandshakeRecord = 0x16;
     static constexpr auto kLongestLook = std::chrono::milliseconds(400);
 
+    // The hello is whole: the handshake begins once there is a place for it.
     void hand_over()
     {
+        if (take_place()) return go();
+        places_.wait([weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (!self || self->going_ || !self->socket_.is_open() || self->shared_.stopping) return false;
+            if (!self->take_place()) return false;
+            self->again_.cancel();
+            // Not from within the handshake (or the connection) that ended.
+            net::post(self->socket_.get_executor(), [self] { self->go(); });
+            return true;
+        });
+        wait_place();
+    }
+
+    // A place may be had from a handshake that has been slow for long enough.
+    void wait_place()
+    {
+        again_.expires_after(kSlowHandshake);
+        again_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->going_ || !self->socket_.is_open()) return;
+            if (self->take_place()) return self->go();
+            self->wait_place();
+        });
+    }
+
+    bool take_place()
+    {
+        const auto t = places_.take();
+        if (!t) return false;
+        going_ = true;
+        place_ = *t;
+        return true;
+    }
+
+    // With its place taken. The deadline that ran from the connection's start ends here, so that
+    // one still waiting for a place when it passes is closed as well.
+    void go()
+    {
+        timer_.cancel();
+        if (!socket_.is_open()) return places_.give_back(place_);
         registry_.leave(*this);
         handed_over_ = true;
-        std::make_shared<Session<TlsStream>>(shared_, registry_, peer_, per_address_,
-                                             beast::tcp_stream(std::move(socket_)), tls_)
-            ->start();
+        const auto session = std::make_shared<Session<TlsStream>>(shared_, registry_, peer_, per_address_,
+                                                                  std::move(socket_), tls_.native_handle());
+        session->hold_place(places_, place_);
+        session->start();
     }
 
     Shared& shared_;
@@ -948,6 +1075,9 @@ private:
     net::steady_timer again_{socket_.get_executor()};
     std::chrono::milliseconds pause_{5};
     std::array<char, 5> record_{};  // a TLS record's header
+    HandshakePlaces& places_;
+    HandshakePlaces::Ticket place_;
+    bool going_ = false;  // has a place for its handshake
     bool handed_over_ = false;
 };
 
@@ -1077,6 +1207,7 @@ private:
     // The registry outlives the loop, whose sessions leave it as they die.
     struct Loop {
         Registry registry;
+        HandshakePlaces places;
         net::io_context context{1};
         std::optional<tcp::acceptor> acceptor;
         std::optional<net::steady_timer> pause;
@@ -1146,7 +1277,8 @@ private:
         ++shared_.accepted;
         socket.set_option(tcp::no_delay(true), ec);
         if (ssl_) {
-            std::make_shared<Greeter>(shared_, loop.registry, std::move(peer), per_address, std::move(socket), *ssl_)
+            std::make_shared<Greeter>(shared_, loop.registry, loop.places, std::move(peer), per_address,
+                                      std::move(socket), *ssl_)
                 ->start();
         } else {
             std::make_shared<Session<beast::tcp_stream>>(shared_, loop.registry, std::move(peer), per_address,

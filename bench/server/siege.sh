@@ -146,16 +146,21 @@ for trial in $trials; do
         done
         ;;
     https)
-        echo "== HTTPS leaderboard reads at 1,024 connections (wrk, 10 s): MiB at the peak, MiB 10 s after"
+        echo "== HTTPS leaderboard reads at 1,024 connections (wrk, 10 s): MiB at the peak, MiB 10 s after, the reads'"
+        echo "   p50 and p99; then uploads of new players over HTTPS (wrk, 64 connections, 5 s) per second"
+        echo "   (the servers in turn within each round)"
         n=0
         for bin in "$@"; do
             n=$((n + 1))
-            : >"$work/r.peak"
-            : >"$work/r.after"
-            for _ in $(seq "$rounds"); do
+            for f in peak after p50 p99 up; do : >"$work/r.$f.$n"; done
+        done
+        for _ in $(seq "$rounds"); do
+            n=0
+            for bin in "$@"; do
+                n=$((n + 1))
                 start_server "$bin" --tls-cert "$work/tls/server.pem" --tls-key "$work/tls/server.key" \
                     --max-per-address 2000
-                taskset -c "$load_cpus" wrk -t2 -c1024 -d10s "$url/getscore.php" >/dev/null 2>&1 &
+                taskset -c "$load_cpus" wrk -t2 -c1024 -d10s --latency "$url/getscore.php" >"$work/wrk" 2>&1 &
                 w=$!
                 peak=0
                 while kill -0 "$w" 2>/dev/null; do
@@ -165,12 +170,25 @@ for trial in $trials; do
                 done
                 wait "$w" || true
                 sleep 10
-                echo $((peak / 1024)) >>"$work/r.peak"
-                echo $(($(rss_kib "$pid") / 1024)) >>"$work/r.after"
+                echo $((peak / 1024)) >>"$work/r.peak.$n"
+                echo $(($(rss_kib "$pid") / 1024)) >>"$work/r.after.$n"
+                for q in 50 99; do
+                    awk -v q="$q%" '$1 == q {v = $2; u = v; sub(/[0-9.]+/, "", u); sub(/[a-z]+$/, "", v)
+                        print v * (u == "us" ? 0.001 : u == "s" ? 1000 : 1)}' "$work/wrk" >>"$work/r.p$q.$n"
+                done
+                PLAYERS=1000000 taskset -c "$load_cpus" wrk -t2 -c64 -d5s -s "$here/upload.lua" "$url" >"$work/wrk" 2>&1 || true
+                awk '/^Requests\/sec:/ {print int($2)}' "$work/wrk" >>"$work/r.up.$n"
+                grep -q "Non-2xx" "$work/wrk" && echo "  (server $n: $(grep Non-2xx "$work/wrk"))"
                 stop_server
             done
-            printf '  server %d: %5s MiB at the peak   %5s MiB after\n' "$n" "$(median <"$work/r.peak")" \
-                "$(median <"$work/r.after")"
+        done
+        n=0
+        for bin in "$@"; do
+            n=$((n + 1))
+            printf '  server %d: %5s MiB at the peak   %5s MiB after   reads p50 %6s ms  p99 %6s ms   uploads %6s/s\n' \
+                "$n" "$(median <"$work/r.peak.$n")" "$(median <"$work/r.after.$n")" "$(median <"$work/r.p50.$n")" \
+                "$(median <"$work/r.p99.$n")" "$(median <"$work/r.up.$n")"
+            echo "    each round: peak $(tr '\n' ' ' <"$work/r.peak.$n")| after $(tr '\n' ' ' <"$work/r.after.$n")| p99 $(tr '\n' ' ' <"$work/r.p99.$n")| uploads $(tr '\n' ' ' <"$work/r.up.$n")"
         done
         ;;
     reads)

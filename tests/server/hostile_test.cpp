@@ -558,6 +558,9 @@ public:
         SSL_CTX_free(ctx_);
     }
     bool ok() const { return ok_; }
+    int fd() const { return raw_.fd(); }
+    // What SSL_read gives: bytes, or 0 or less at the end.
+    int read(char* buf, int size) { return SSL_read(ssl_, buf, size); }
     bool send(std::string_view bytes)
     {
         while (!bytes.empty()) {
@@ -716,6 +719,106 @@ TEST_F(TlsHostileClientTest, AHelloInPiecesStillMakesAHandshake)
     SSL_free(ssl);
     SSL_CTX_free(ctx);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+}
+
+// The first flight of a real client's handshake: its ClientHello.
+std::string client_hello()
+{
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = SSL_new(ctx);
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, BIO_new(BIO_s_mem()), out);
+    SSL_set_connect_state(ssl);
+    SSL_do_handshake(ssl);
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(out, &data);
+    std::string hello(data, static_cast<std::size_t>(std::max(0L, n)));
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    return hello;
+}
+
+// Clients that say their whole hello and then nothing more hold a place
+// among the handshakes a loop makes at once for a moment only: a player's
+// handshake beside hundreds of them goes ahead long before their deadline,
+// and those that hang up mid-handshake free their connections at once.
+TEST_F(TlsHostileClientTest, HandshakesStalledAfterTheirHelloHoldUpNobody)
+{
+    start_tls({"--io-timeout", "30"});
+    // The database's files are open once a first request has read it.
+    {
+        TlsConnection first(port());
+        ASSERT_TRUE(first.send("GET /getscore.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        ASSERT_EQ(first.status(), 200);
+    }
+    long before = server_descriptors();
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(50ms);
+        before = std::min(before, server_descriptors());
+    }
+    const std::string hello = client_hello();
+    ASSERT_GT(hello.size(), 30U);
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(port()));
+        ASSERT_TRUE(stalled.back()->send(hello));
+    }
+    // Each has had the server's answer to its hello: its handshake has begun.
+    for (const auto& c : stalled) {
+        pollfd p{c->fd(), POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 10000), 1);
+    }
+    const auto asked = Clock::now();
+    TlsConnection player(port());
+    ASSERT_TRUE(player.ok());
+    ASSERT_TRUE(player.send("GET /getscore.php HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(player.status(), 200);
+    EXPECT_LT(Clock::now() - asked, 10s) << "the player waited for the stalled handshakes' deadline";
+    stalled.clear();
+    for (int i = 0; i < 100 && server_descriptors() > before + 1; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_LE(server_descriptors(), before + 1) << "connections closed mid-handshake are still held";
+}
+
+// A file far larger than what the sockets hold, to a client that takes it
+// slowly: it goes out a record at a time as the client makes room, and
+// arrives whole.
+TEST_F(TlsHostileClientTest, ALargeAnswerToASlowReaderArrivesWhole)
+{
+    const std::filesystem::path web = dir_ / "web";
+    std::filesystem::create_directories(web);
+    std::string file(12 << 20, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : file) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    std::ofstream(web / "big.data", std::ios::binary) << file;
+    start_tls({"--web", web});
+    TlsConnection c(port());
+    ASSERT_TRUE(c.ok());
+    const int small = 32 * 1024;
+    setsockopt(c.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_TRUE(c.send("GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::string got;
+    char buf[16384];
+    std::size_t header_end = std::string::npos;
+    std::size_t length = 0;
+    for (int n; (n = c.read(buf, sizeof buf)) > 0;) {
+        got.append(buf, static_cast<std::size_t>(n));
+        if (header_end == std::string::npos && (header_end = got.find("\r\n\r\n")) != std::string::npos) {
+            const std::size_t field = got.find("Content-Length: ");
+            ASSERT_LT(field, header_end) << got.substr(0, header_end);
+            length = std::stoul(got.substr(field + 16));
+        }
+        if (header_end != std::string::npos && got.size() >= header_end + 4 + length) break;
+        // A slow phone: the server's writes stop on a full socket again and again.
+        if (got.size() % (256 * 1024) < sizeof buf) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(header_end, std::string::npos);
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200 ")) << got.substr(0, header_end);
+    ASSERT_EQ(length, file.size());
+    ASSERT_EQ(got.size(), header_end + 4 + length);
+    EXPECT_TRUE(got.compare(header_end + 4, length, file) == 0) << "the file came changed";
 }
 
 // Uploads waiting on a locked database fill every worker; files and the
