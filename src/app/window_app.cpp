@@ -17,6 +17,7 @@
 #include <malloc.h>
 #endif
 #include <iostream>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -35,9 +36,18 @@ public:
     }
     void step(const rt::PointerInput& pointer) override
     {
+        // The window's first step was taken before it opened.
+        if (std::exchange(stepped_, false)) return;
         // A step draws the screen it began on, whichever it ends on.
         drawnScreen_ = game_.runtime().screenEntries();
         game_.runtime().step(rt::onSixteenths(pointer));
+    }
+    // The first frame's step, with the pointer up where a window's starts, taken before
+    // there is a window: the window's first step is then this one.
+    void stepBeforeTheWindow()
+    {
+        step({});
+        stepped_ = true;
     }
     std::uint64_t drawnScreen() const override { return drawnScreen_; }
     const std::vector<rt::DrawCall>& draws() const override { return game_.runtime().draws(); }
@@ -65,6 +75,7 @@ private:
     rt::OverlayDialogs& dialogs_;
     std::function<void()> shown_;
     std::uint64_t drawnScreen_ = 0;
+    bool stepped_ = false;
 };
 
 // A record played in the window at the game's own pace; the finger and the keys do
@@ -107,15 +118,15 @@ int runWindow(const Options& options)
         std::cerr << "jetfall: " << error << "\n";
         return 1;
     }
-    // The splash, when the game boots, is the first thing on screen: its quick preview
-    // is made while the window opens.
-    rt::sdl::EarlyPreviews early(*looks, options.assets / "looks",
-                                 options.start ? std::vector<std::string>{} : std::vector<std::string>{"zastavka"});
-    rt::sdl::WindowConfig config;
-    config.uncapped = options.uncapped;
-    auto window = rt::sdl::Window::open(config, &error);
-    if (!window) {
-        std::cerr << "jetfall: cannot open the window: " << error << "\n";
+    const std::filesystem::path looksDir = options.assets / "looks";
+    // A record played back starts on the splash's picture; the game starts on the
+    // first frame of its first screen, stepped before the window opens (below).
+    std::unique_ptr<rt::sdl::EarlyPreviews> early;
+    if (options.replay && !options.start)
+        early = std::make_unique<rt::sdl::EarlyPreviews>(*looks, looksDir, std::vector<std::string>{"zastavka"});
+    // The fonts need no window: the game measures its texts with them from its first step.
+    if (!rt::sdl::initHeadless(&error)) {
+        std::cerr << "jetfall: " << error << "\n";
         return 1;
     }
     auto fonts = rt::sdl::TtfFonts::open(fontSpecs(), &error);
@@ -125,11 +136,27 @@ int runWindow(const Options& options)
     }
     for (const auto& w : fonts->warnings()) std::cerr << "jetfall: " << w << "\n";
 
-    rt::sdl::Painter painter(window->renderer(), *looks, options.assets / "looks", *fonts, window->pixelScale());
-    // The splash's picture first, the rest during it.
-    painter.prepare({"zastavka"}, &early);
+    // Made once the game's first frame is stepped, the window and the painter are
+    // declared here so that the game and the sound are gone before them, as when they
+    // were made first.
+    std::unique_ptr<rt::sdl::Window> window;
+    std::optional<rt::sdl::Painter> painter;
+    // Opens the window and paints with the previews made meanwhile, their looks first.
+    const auto openWindow = [&] {
+        rt::sdl::WindowConfig config;
+        config.uncapped = options.uncapped;
+        window = rt::sdl::Window::open(config, &error);
+        if (!window) {
+            std::cerr << "jetfall: cannot open the window: " << error << "\n";
+            return false;
+        }
+        painter.emplace(window->renderer(), *looks, looksDir, *fonts, window->pixelScale());
+        // The first frame's pictures first, the rest while it shows.
+        painter->prepare(early ? early->names() : std::vector<std::string>{"zastavka"}, early.get());
+        return true;
+    };
 
-    // The sound device and the sounds come once the splash is on screen.
+    // The sound device and the sounds come once the first frame is on screen.
     rt::LateAudio audio;
     std::unique_ptr<rt::sdl::MixerAudio> mixer;
     const auto openAudio = [&] {
@@ -143,6 +170,7 @@ int runWindow(const Options& options)
     };
 
     if (options.replay) {
+        if (!openWindow()) return 1;
         std::string text;
         if (!readScript(*options.replay, &text, &error)) {
             std::cerr << "jetfall: " << error << "\n";
@@ -160,7 +188,7 @@ int runWindow(const Options& options)
         }
         ReplayHost host(replay);
         openAudio();
-        window->run(host, painter, nullptr, &audio);
+        window->run(host, *painter, nullptr, &audio);
         audio.attach(nullptr);
         return 0;
     }
@@ -185,7 +213,12 @@ int runWindow(const Options& options)
         return 1;
     }
     Host host(game, dialogs, openAudio);
-    window->run(host, painter, &video, &audio);
+    // The first frame is stepped now, and the previews of what it draws (the splash, a
+    // level's backdrop, its hole and its buttons) are made while the window opens.
+    host.stepBeforeTheWindow();
+    early = rt::sdl::EarlyPreviews::ofFrame(*looks, looksDir, host.draws());
+    if (!openWindow()) return 1;
+    window->run(host, *painter, &video, &audio);
     // The mixer goes before the stand-in that forwards to it.
     audio.attach(nullptr);
     return 0;

@@ -345,6 +345,54 @@ TEST(SdlFramePixels, PreviewsMadeBeforeThePainterShowEachFrameAsItsOwn)
     scene.painter->prepare({"strip"}, &early);
 }
 
+TEST(SdlFramePixels, AFirstFramePreviewedBeforeThePainterShowsEvenAnAnimatedFullViewPictureAtOnce)
+{
+    // A large picture of several frames (as a level's black hole is), each blue with a
+    // thin white stripe across its middle, drawn in a frame's list before there is a
+    // painter (as the game's first frame is stepped before the window opens).
+    Scene scene(900, 1800);
+    std::string frames;
+    for (int k = 0; k < 3; ++k) {
+        const std::string x = std::to_string(300 * k);
+        frames += "<rect x='" + x + "' width='300' height='300' fill='#0000ff'/><rect x='" + x +
+                  "' y='148' width='300' height='4' fill='#ffffff'/>";
+    }
+    writeFile(scene.dir.path() / "swirl.svg", svg(900, 300, frames));
+    scene.looks.add(look("swirl", 300, 300, 150, 150, 3));
+    rt::BackgroundCall tile;
+    tile.look = "tile";
+    SpriteCall swirl;
+    swirl.look = "swirl";
+    swirl.frame = 1.5;
+    swirl.x = 300;
+    swirl.y = 600;
+    const std::vector<DrawCall> first{tile, swirl, swirl};
+    const auto early = rt::sdl::EarlyPreviews::ofFrame(scene.looks, scene.dir.path(), first);
+    EXPECT_EQ(early->names(), (std::vector<std::string>{"tile", "swirl"}));
+    scene.resize(900, 1800);
+    scene.painter->prepare(early->names(), early.get());
+    // The first frame shows the drawn frame from its preview, the stripe a blur.
+    scene.paint(first);
+    EXPECT_TRUE(near(scene.at(450, 800), kBluePx));
+    const auto sharp = [&] { return near(scene.at(450, 900), kWhitePx, 8); };
+    EXPECT_FALSE(sharp());
+    int painted = 0;
+    for (; painted < 5000 && !sharp(); ++painted) {
+        SDL_Delay(1);
+        scene.painter->prepareSome(8);
+        scene.paint(first);
+    }
+    EXPECT_LT(painted, 5000) << "the sharp picture never came";
+    // The workers make its other frames sharp too.
+    swirl.frame = 2;
+    for (painted = 0; painted < 5000 && !sharp(); ++painted) {
+        SDL_Delay(1);
+        scene.painter->prepareSome(8);
+        scene.paint({tile, swirl});
+    }
+    EXPECT_LT(painted, 5000) << "the next frame stayed a preview";
+}
+
 TEST(SdlFramePixels, TheVideoClearsWhatItsSceneDoesNotCover)
 {
     // A scene with a clear lower half, shown over a white frame: the clear half is black,

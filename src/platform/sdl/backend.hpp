@@ -70,6 +70,12 @@ struct PainterStats {
 class EarlyPreviews {
 public:
     EarlyPreviews(const LookTable& looks, std::filesystem::path looksDir, const std::vector<std::string>& names);
+    // Of the frames a draw list shows (a screen's first, drawn before the window opens):
+    // each sprite's and background's picture as drawn.
+    static std::unique_ptr<EarlyPreviews> ofFrame(const LookTable& looks, std::filesystem::path looksDir,
+                                                  const std::vector<DrawCall>& frame);
+    // The looks previewed, in the order they are first wanted: what prepare is given.
+    std::vector<std::string> names() const;
     ~EarlyPreviews();
     EarlyPreviews(const EarlyPreviews&) = delete;
     EarlyPreviews& operator=(const EarlyPreviews&) = delete;
@@ -78,6 +84,7 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    EarlyPreviews();
     std::unique_ptr<Impl> impl_;
 };
 

@@ -109,6 +109,16 @@ struct EarlyPreviews::Impl {
     std::vector<Raster> made;
     std::thread maker;
     bool taken = false;
+    void start(std::filesystem::path dir)
+    {
+        if (wanted.empty()) return;
+        const auto make = [this, dir = std::move(dir)] { made = makePreviews(wanted, dir); };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        make();
+#else
+        maker = std::thread(make);
+#endif
+    }
     void finish()
     {
         if (maker.joinable()) maker.join();
@@ -124,14 +134,42 @@ EarlyPreviews::EarlyPreviews(const LookTable& looks, std::filesystem::path looks
             for (int f = 0; f < std::max(look->frames, 1); ++f) impl_->wanted.push_back({look, f});
         }
     }
-    Impl& m = *impl_;
-    if (m.wanted.empty()) return;
-    const auto make = [&m, dir = std::move(looksDir)] { m.made = makePreviews(m.wanted, dir); };
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    make();
-#else
-    m.maker = std::thread(make);
-#endif
+    impl_->start(std::move(looksDir));
+}
+
+EarlyPreviews::EarlyPreviews() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<EarlyPreviews> EarlyPreviews::ofFrame(const LookTable& looks, std::filesystem::path looksDir,
+                                                      const std::vector<DrawCall>& frame)
+{
+    std::unique_ptr<EarlyPreviews> early(new EarlyPreviews);
+    std::vector<Wanted>& wanted = early->impl_->wanted;
+    for (const DrawCall& call : frame) {
+        const Look* look = nullptr;
+        int index = 0;
+        if (const auto* s = std::get_if<SpriteCall>(&call)) {
+            look = looks.find(s->look);
+            if (look) index = frameIndex(*look, s->frame);
+        } else if (const auto* b = std::get_if<BackgroundCall>(&call)) {
+            look = looks.find(b->look);
+        }
+        if (!look) continue;
+        // Many sprites share a look: each frame of it once.
+        const bool seen = std::any_of(wanted.begin(), wanted.end(),
+                                      [&](const Wanted& w) { return w.look == look && w.index == index; });
+        if (!seen) wanted.push_back({look, index});
+    }
+    early->impl_->start(std::move(looksDir));
+    return early;
+}
+
+std::vector<std::string> EarlyPreviews::names() const
+{
+    std::vector<std::string> names;
+    for (const Wanted& w : impl_->wanted) {
+        if (std::find(names.begin(), names.end(), w.look->name) == names.end()) names.push_back(w.look->name);
+    }
+    return names;
 }
 
 EarlyPreviews::~EarlyPreviews()
