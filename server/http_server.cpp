@@ -57,9 +57,13 @@ constexpr auto kLinger = std::chrono::seconds(2);
 // waits its turn (holding only its socket) rather than all holding that at
 // once. A handshake whose client takes longer than kSlowHandshake gives its
 // place up (and goes on without), so that stalled clients hold nobody up
-// for longer.
+// for longer; and one that has waited kLongestTurn for a place begins without
+// one, so that a flood of clients that send their hello and stall delays a
+// player's handshake by that at most (their memory is then held as it would
+// be with no places at all, until the full house or their deadline closes them).
 constexpr std::size_t kHandshakesAtOnce = 32;
 constexpr auto kSlowHandshake = std::chrono::milliseconds(100);
+constexpr auto kLongestTurn = std::chrono::milliseconds(500);
 // Small answers go out with their head in one write.
 constexpr std::size_t kJoinedAnswer = 16 * 1024;
 using Clock = std::chrono::steady_clock;
@@ -1019,6 +1023,7 @@ private:
     void hand_over()
     {
         if (take_place()) return go();
+        turn_asked_ = Clock::now();
         places_.wait([weak = weak_from_this()] {
             const auto self = weak.lock();
             if (!self || self->going_ || !self->socket_.is_open() || self->shared_.stopping) return false;
@@ -1038,6 +1043,10 @@ private:
         again_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (ec || self->going_ || !self->socket_.is_open()) return;
             if (self->take_place()) return self->go();
+            if (Clock::now() - self->turn_asked_ >= kLongestTurn) {
+                self->going_ = true;  // without a place: its ticket is none
+                return self->go();
+            }
             self->wait_place();
         });
     }
@@ -1077,7 +1086,8 @@ private:
     std::array<char, 5> record_{};  // a TLS record's header
     HandshakePlaces& places_;
     HandshakePlaces::Ticket place_;
-    bool going_ = false;  // has a place for its handshake
+    bool going_ = false;  // has a place for its handshake, or has waited too long for one
+    Clock::time_point turn_asked_{};  // since when it waits for a place
     bool handed_over_ = false;
 };
 
