@@ -329,9 +329,10 @@ void pass()
         jetfall_flight(flying ? 1 : 0);
     }
     if (g.passes == 1) jetfall_started();
-    // The font faces, which the splash does not draw with, opened a face a frame after it
-    // is up (the first measure opens one sooner), so the first text screen need not.
-    if (g.passes > 1 && !g.unopenedFaces.empty()) {
+    // The font faces, which the splash does not draw with, opened a face every other frame
+    // once it has been up a while (past the frames that start making its sharp pictures;
+    // the first measure opens one sooner), so the first text screen need not.
+    if (g.passes >= 20 && g.passes % 2 == 0 && !g.unopenedFaces.empty()) {
         g.fonts->lineHeight(g.unopenedFaces.back());
         g.unopenedFaces.pop_back();
     }

@@ -837,6 +837,9 @@ void Atlas::makeHere()
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
 #if JETFALL_STEPPED_LOOKS
+    // The first frame goes up before anything is made for the later ones: the page shows
+    // it only once the whole pass is done.
+    if (painted_ <= 2) return;
     // The frame's painting took its share first.
     const auto until = std::min(start + kMakeBudget, std::max(frameStart_ + kFrameBudget, start));
     // A step at least, however long the frame took.
