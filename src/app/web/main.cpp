@@ -336,14 +336,13 @@ void pass()
         g.fonts->lineHeight(g.unopenedFaces.back());
         g.unopenedFaces.pop_back();
     }
-    // The sound once the first frame is up, while the first screen shows: the device (a
-    // frame later than the one that starts making the splash's sharp picture), then the
-    // effects, then the music, a piece a frame.
-    if (g.passes == 3) {
+    // The sound once the first frame is up, while the first screen shows: the device,
+    // then the effects, then the music, a piece a frame.
+    if (g.passes == 2) {
         std::string error;
         g.audio.open(rt::sdl::MixerAudio::open({}, {}, &error));
         if (!g.audio.mixer()) std::cerr << "jetfall: no sound: " << error << "\n";
-    } else if (g.passes == 4 && g.audio.mixer()) {
+    } else if (g.passes == 3 && g.audio.mixer()) {
         g.effects = shippedEffects();
     } else if (!g.effects.empty()) {
         g.audio.mixer()->add(g.effects.back().first, std::move(g.effects.back().second));
