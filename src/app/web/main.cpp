@@ -2,6 +2,7 @@
 // frames, the saves in the page's IndexedDB, the options from the page's address.
 #include "app/game_host.hpp"
 #include "app/options.hpp"
+#include "app/web/looks_lines.hpp"
 #include "core/fonts.hpp"
 #include "core/quit_save.hpp"
 #include "core/sounds.hpp"
@@ -281,6 +282,7 @@ struct Game {
     std::unique_ptr<rt::sdl::Window> window;
     std::optional<rt::LookTable> looks;
     std::unique_ptr<rt::sdl::TtfFonts> fonts;
+    std::vector<std::string> unopenedFaces;  // opened a frame each once the first is up
     std::unique_ptr<rt::sdl::Painter> painter;
     LateAudio audio;
     std::vector<std::pair<std::string, rt::sdl::Sample>> effects;  // read, not yet given to the mixer
@@ -327,6 +329,13 @@ void pass()
         jetfall_flight(flying ? 1 : 0);
     }
     if (g.passes == 1) jetfall_started();
+    // The font faces, which the splash does not draw with, opened a face every other frame
+    // once it has been up a while (past the frames that start making its sharp pictures;
+    // the first measure opens one sooner), so the first text screen need not.
+    if (g.passes >= 20 && g.passes % 2 == 0 && !g.unopenedFaces.empty()) {
+        g.fonts->lineHeight(g.unopenedFaces.back());
+        g.unopenedFaces.pop_back();
+    }
     // The sound once the first frame is up, while the first screen shows: the device,
     // then the effects, then the music, a piece a frame.
     if (g.passes == 2) {
@@ -368,13 +377,20 @@ bool start(Game& g, std::vector<std::string> words)
         fail("не открылось окно игры: " + error);
         return false;
     }
-    g.looks = rt::LookTable::load(g.options.assets / "looks.toml", &error);
+    // The table as the build wrote it out in lines (looks_lines.hpp), the TOML if they are
+    // not there.
+    if (const std::string lines = fileBytes(g.options.assets / "looks.lines"); !lines.empty())
+        g.looks = web::looksFromLines(lines);
+    if (!g.looks) g.looks = rt::LookTable::load(g.options.assets / "looks.toml", &error);
     if (!g.looks) {
         fail(error);
         return false;
     }
     std::vector<rt::sdl::FontSpec> faces;
-    for (const core::FontFace& f : core::gameFonts({kFonts})) faces.push_back({f.name, f.file, f.size});
+    for (const core::FontFace& f : core::gameFonts({kFonts})) {
+        faces.push_back({f.name, f.file, f.size});
+        g.unopenedFaces.push_back(f.name);
+    }
     g.fonts = rt::sdl::TtfFonts::open(faces, &error);
     if (!g.fonts) {
         fail("нет шрифтов: " + error);

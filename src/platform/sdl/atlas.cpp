@@ -399,6 +399,35 @@ std::string readSvg(const std::filesystem::path& dir, const Look& look)
     return in ? svg : std::string{};
 }
 
+// Where a strip made at build time is kept: its look, its frames and its size name it,
+// so a picture of another size (another density, another plan) is never taken for it.
+std::filesystem::path prerenderedFile(const std::filesystem::path& folder, const Look& look, int first,
+                                      const StripPlan& p)
+{
+    return folder / (look.name + "." + std::to_string(first) + "." + std::to_string(p.count) + "." +
+                     std::to_string(p.w) + "x" + std::to_string(p.h) + ".rgba");
+}
+
+#if defined(__EMSCRIPTEN__)
+// The strip made at build time, as the loader made it (RGBA bytes, row after row); null
+// if there is none of this size.
+SDL_Surface* readPrerendered(const std::filesystem::path& dir, const Look& look, int first, const StripPlan& p)
+{
+    std::ifstream in(prerenderedFile(dir.parent_path() / "prerendered", look, first, p), std::ios::binary);
+    if (!in) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < p.h && in; ++y)
+        in.read(static_cast<char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                static_cast<std::streamsize>(p.w) * 4);
+    if (!in || in.peek() != std::ifstream::traits_type::eof()) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+#endif
+
 }  // namespace
 
 Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int count, double scale, int maxFrameSide,
@@ -446,7 +475,10 @@ std::optional<Raster> Atlas::stepOn(int job, std::chrono::steady_clock::time_poi
         std::optional<StripPlan> plan =
             planStrip(look, s->svg, j.first, j.count, scale_, maxSide_, &placeholderCount, &placeholderScale);
         if (!plan) return placeholder(look, placeholderCount, placeholderScale, maxSide_);
-        if (plan->w * plan->h < kSteppedAbove) return make(job);
+        // Small ones are made in one go, and those the build made are read whole.
+        if (plan->w * plan->h < kSteppedAbove ||
+            std::filesystem::exists(prerenderedFile(dir_.parent_path() / "prerendered", look, j.first, *plan)))
+            return make(job);
         s->picture = web::SteppedSvg::parse(plan->text(s->svg), plan->w, plan->h);
         if (s->picture) {
             s->surface = SDL_CreateRGBSurfaceWithFormat(0, s->picture->width(), s->picture->height(), 32,
@@ -577,9 +609,61 @@ void Atlas::release(int job)
 Raster makeFrames(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
                   int maxFrameSide, bool alone)
 {
-    Raster r = rasterizeFrames(look, readSvg(dir, look), first, count, scale, maxFrameSide, alone);
+    const std::string svg = readSvg(dir, look);
+#if defined(__EMSCRIPTEN__)
+    int placeholderCount = 0;
+    double placeholderScale = scale;
+    if (const std::optional<StripPlan> p =
+            planStrip(look, svg, first, count, scale, maxFrameSide, &placeholderCount, &placeholderScale)) {
+        if (SDL_Surface* made = readPrerendered(dir, look, first, *p)) {
+            Raster r = fromStrip(look, made, *p, maxFrameSide, alone);
+            markOpaque(r);
+            return r;
+        }
+    }
+#endif
+    Raster r = rasterizeFrames(look, svg, first, count, scale, maxFrameSide, alone);
     markOpaque(r);
     return r;
+}
+
+bool writePrerendered(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
+                      int maxFrameSide, const std::filesystem::path& outDir, std::string* error)
+{
+    const std::string svg = readSvg(dir, look);
+    int placeholderCount = 0;
+    double placeholderScale = scale;
+    const std::optional<StripPlan> p =
+        planStrip(look, svg, first, count, scale, maxFrameSide, &placeholderCount, &placeholderScale);
+    if (!p) {
+        if (error) *error = look.name + ": no picture to make";
+        return false;
+    }
+    const std::string& text = p->text(svg);
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* loaded = rw ? IMG_LoadSizedSVG_RW(rw, p->w, p->h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    SDL_Surface* rgba = loaded && loaded->format->format != SDL_PIXELFORMAT_RGBA32
+                            ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0)
+                            : loaded;
+    if (rgba != loaded && loaded) SDL_FreeSurface(loaded);
+    if (!rgba || rgba->w != p->w || rgba->h != p->h) {
+        if (rgba) SDL_FreeSurface(rgba);
+        if (error) *error = look.name + ": the loader made no picture of " + std::to_string(p->w) + "x" +
+                            std::to_string(p->h);
+        return false;
+    }
+    std::ofstream out(prerenderedFile(outDir, look, first, *p), std::ios::binary | std::ios::trunc);
+    for (int y = 0; y < rgba->h && out; ++y)
+        out.write(static_cast<const char*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                  static_cast<std::streamsize>(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+    out.close();
+    if (!out) {
+        if (error) *error = prerenderedFile(outDir, look, first, *p).string() + ": cannot be written";
+        return false;
+    }
+    return true;
 }
 
 Raster Atlas::make(int job) const
@@ -753,6 +837,9 @@ void Atlas::makeHere()
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
 #if JETFALL_STEPPED_LOOKS
+    // The first frame goes up before anything is made for the later ones: the page shows
+    // it only once the whole pass is done.
+    if (painted_ <= 2) return;
     // The frame's painting took its share first.
     const auto until = std::min(start + kMakeBudget, std::max(frameStart_ + kFrameBudget, start));
     // A step at least, however long the frame took.

@@ -73,6 +73,13 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
 Raster makeFrames(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
                   int maxFrameSide, bool alone);
 
+// The browser version's pictures made at build time: the loader's pixels of frames
+// [first, first + count) of a look at a scale, as rasterizeFrames would make them,
+// written into outDir; makeFrames takes them from the folder "prerendered" beside the
+// looks' folder instead of rasterizing them. False if they could not be made or written.
+bool writePrerendered(const Look& look, const std::filesystem::path& dir, int first, int count, double scale,
+                      int maxFrameSide, const std::filesystem::path& outDir, std::string* error);
+
 class Atlas {
 public:
     // With eachFrameAlone, every frame is made on its own, into a texture of its own, when

@@ -13,8 +13,25 @@ TtfFonts::Impl::~Impl()
         for (auto& [size, font] : f.rendering) {
             if (font != f.measure) TTF_CloseFont(font);
         }
-        TTF_CloseFont(f.measure);
+        if (f.measure) TTF_CloseFont(f.measure);
     }
+}
+
+TTF_Font* TtfFonts::Impl::measuring(int face) const
+{
+    const Face& f = faces[face];
+    if (!f.opened) {
+        f.opened = true;
+        f.measure = TTF_OpenFont(f.file.c_str(), f.size);
+        f.lineHeight = f.measure ? TTF_FontHeight(f.measure) : 0;
+    }
+    return f.measure;
+}
+
+double TtfFonts::Impl::lineHeight(int face) const
+{
+    measuring(face);
+    return faces[face].lineHeight;
 }
 
 int TtfFonts::Impl::faceOf(std::string_view name) const
@@ -31,7 +48,8 @@ double TtfFonts::Impl::width(int face, std::string_view text) const
     if (f.widths.size() >= kMaxWidthsPerFace) f.widths.clear();
     int w = 0, h = 0;
     const std::string s(text);
-    if (TTF_SizeUTF8(f.measure, s.c_str(), &w, &h) != 0) w = 0;
+    TTF_Font* font = measuring(face);
+    if (!font || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) w = 0;
     f.widths.emplace(s, static_cast<double>(w));
     return w;
 }
@@ -39,7 +57,7 @@ double TtfFonts::Impl::width(int face, std::string_view text) const
 TTF_Font* TtfFonts::Impl::at(int face, int pixelSize)
 {
     Face& f = faces[face];
-    if (pixelSize == f.size) return f.measure;
+    if (pixelSize == f.size) return measuring(face);
     auto it = f.rendering.find(pixelSize);
     if (it != f.rendering.end()) return it->second;
     TTF_Font* font = TTF_OpenFont(f.file.c_str(), pixelSize);
@@ -57,18 +75,31 @@ std::unique_ptr<TtfFonts> TtfFonts::open(const std::vector<FontSpec>& specs, std
     std::vector<const FontSpec*> failed;
     for (const FontSpec& wanted : specs) {
         const int size = std::max(wanted.size, 1);
+        Impl::Face face;
+#if defined(__EMSCRIPTEN__)
+        // The page's faces are the build's own, in its data: a face that is there is
+        // opened when the game first measures or draws with it.
+        if (SDL_RWops* rw = SDL_RWFromFile(wanted.file.c_str(), "rb")) {
+            SDL_RWclose(rw);
+        } else {
+            impl->warnings.push_back(wanted.name + ": " + wanted.file + ": " + SDL_GetError());
+            failed.push_back(&wanted);
+            continue;
+        }
+#else
         TTF_Font* font = TTF_OpenFont(wanted.file.c_str(), size);
         if (!font) {
             impl->warnings.push_back(wanted.name + ": " + wanted.file + ": " + TTF_GetError());
             failed.push_back(&wanted);
             continue;
         }
-        Impl::Face face;
+        face.measure = font;
+        face.lineHeight = TTF_FontHeight(font);
+        face.opened = true;
+#endif
         face.name = wanted.name;
         face.file = wanted.file;
         face.size = size;
-        face.measure = font;
-        face.lineHeight = TTF_FontHeight(font);
         impl->byName.emplace(wanted.name, static_cast<int>(impl->faces.size()));
         impl->faces.push_back(std::move(face));
     }
@@ -94,7 +125,7 @@ double TtfFonts::width(std::string_view font, std::string_view text) const
 
 double TtfFonts::lineHeight(std::string_view font) const
 {
-    return impl_->faces[impl_->faceOf(font)].lineHeight;
+    return impl_->lineHeight(impl_->faceOf(font));
 }
 
 const std::vector<std::string>& TtfFonts::warnings() const
