@@ -16,6 +16,7 @@ bin=$1
 load=$2
 before=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/listening.sh"
 server_cpus=${SERVER_CPUS:-0,1}
 load_cpus=${LOAD_CPUS:-2,3}
 uploads=${UPLOADS:-50000}
@@ -49,13 +50,7 @@ start_server() {
     : >"$work/out"
     taskset -c "$server_cpus" "$program" --listen 127.0.0.1:0 --upload-rate 0 "$@" >"$work/out" 2>"$work/err" &
     pid=$!
-    for _ in $(seq 600); do
-        grep -q "listening on" "$work/out" 2>/dev/null && break
-        sleep 0.1
-    done
-    url=$(sed -n 's/.*listening on //p' "$work/out")
-    [ -n "$url" ] || { cat "$work/err" >&2; exit 1; }
-    port=${url##*:}
+    await_listening 600
 }
 
 # One load run, summed up in a line.

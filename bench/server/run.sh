@@ -12,6 +12,7 @@ set -eu
 bin=$1
 load=$2
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/listening.sh"
 server_cpus=${SERVER_CPUS:-0,1}
 load_cpus=${LOAD_CPUS:-2,3}
 players=${PLAYERS:-100000}
@@ -58,13 +59,7 @@ start_server() {
     taskset -c "$server_cpus" "$bin" --listen 127.0.0.1:0 --db "$work/scores.db" --upload-rate 0 \
         --max-connections $((idle + 1000)) --max-per-address $((idle + 1000)) "$@" >"$work/out" 2>"$work/err" &
     pid=$!
-    for _ in $(seq 100); do
-        grep -q "listening on" "$work/out" 2>/dev/null && break
-        sleep 0.1
-    done
-    url=$(sed -n 's/.*listening on //p' "$work/out")
-    [ -n "$url" ] || { cat "$work/err" >&2; exit 1; }
-    port=${url##*:}
+    await_listening
 }
 
 start_nginx() {

@@ -17,6 +17,7 @@ set -eu
 load=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/listening.sh"
 rounds=${ROUNDS:-5}
 server_cpus=${SERVER_CPUS:-0,1}
 load_cpus=${LOAD_CPUS:-2,3}
@@ -47,13 +48,7 @@ start_server() {
     taskset -c "$server_cpus" "$bin" --listen 127.0.0.1:0 --db "$work/scores.db" --upload-rate 0 "$@" \
         >"$work/out" 2>"$work/err" &
     pid=$!
-    for _ in $(seq 100); do
-        grep -q "listening on" "$work/out" 2>/dev/null && break
-        sleep 0.1
-    done
-    url=$(sed -n 's/.*listening on //p' "$work/out")
-    [ -n "$url" ] || { cat "$work/err" >&2; exit 1; }
-    port=${url##*:}
+    await_listening
 }
 stop_server() {
     kill "$pid" 2>/dev/null || true

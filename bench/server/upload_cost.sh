@@ -16,6 +16,7 @@ load_cpus=${LOAD_CPUS:-2,3}
 uploads=${UPLOADS:-30000}
 connections=${CONNECTIONS:-64}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/listening.sh"
 work=$(mktemp -d)
 pid=
 trap '[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$work"' EXIT INT TERM
@@ -23,13 +24,7 @@ trap '[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm
 taskset -c "$server_cpus" "$bin" --listen 127.0.0.1:0 --db "$work/scores.db" --upload-rate 0 \
     --assets "$here/../../assets" >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/out" 2>/dev/null && break
-    sleep 0.1
-done
-url=$(sed -n 's/.*listening on //p' "$work/out")
-[ -n "$url" ] || { cat "$work/err" >&2; exit 1; }
-port=${url##*:}
+await_listening
 
 # utime and stime in clock ticks, and the context switches of every thread.
 ticks() { awk '{print $14, $15}' "/proc/$pid/stat"; }

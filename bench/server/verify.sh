@@ -11,6 +11,7 @@ set -eu
 bin=$1
 record=$2
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/listening.sh"
 server_cpus=${SERVER_CPUS:-0,1}
 load_cpus=${LOAD_CPUS:-2,3}
 duration=${DURATION:-10s}
@@ -24,12 +25,7 @@ trap '[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm
 taskset -c "$server_cpus" "$bin" --listen 127.0.0.1:0 --db "$work/scores.db" --upload-rate 0 --player-rate 0 \
     --verify-threads 2 --scratch "$work" >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/out" 2>/dev/null && break
-    sleep 0.1
-done
-url=$(sed -n 's/.*listening on //p' "$work/out")
-[ -n "$url" ] || { cat "$work/err" >&2; exit 1; }
+await_listening
 
 # One wrk run: uploads per second, p99 and the answers that were not 200.
 uploads() {
