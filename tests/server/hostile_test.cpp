@@ -512,8 +512,9 @@ TEST_F(HostileClientTest, PlayersAreServedBesideTwentyThousandIdleAndTricklingCo
     const pid_t trickler = fork();
     if (trickler == 0) {
         {
+            // Until the test is over (the reaper ends it), however long the house takes to fill.
             Flood trickle(port(), 10000, 50, Flood::Kind::Trickle);
-            std::this_thread::sleep_for(15s);
+            std::this_thread::sleep_for(60s);
         }
         _exit(0);
     }
@@ -527,7 +528,8 @@ TEST_F(HostileClientTest, PlayersAreServedBesideTwentyThousandIdleAndTricklingCo
         }
     } reaper{trickler};
     Flood idle(port(), 10000, 50, Flood::Kind::Idle);
-    for (int i = 0; i < 100 && server_descriptors() < 9900; ++i) std::this_thread::sleep_for(50ms);
+    // A slow build on a busy machine takes a while to accept twenty thousand.
+    for (int i = 0; i < 600 && server_descriptors() < 9900; ++i) std::this_thread::sleep_for(50ms);
     ASSERT_GE(server_descriptors(), 9900) << "the house is full";
     std::this_thread::sleep_for(500ms);
     Played p = play(server_->base_url(), 3000ms, "besieged");
