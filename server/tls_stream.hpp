@@ -56,10 +56,7 @@ public:
     template <class Handler>
     void async_handshake(Handler&& handler)
     {
-        start(Kind::Handshake, nullptr, 0,
-              [h = std::forward<Handler>(handler)](boost::beast::error_code ec, std::size_t) mutable {
-                  h(ec);
-              });
+        start_bare(Kind::Handshake, std::forward<Handler>(handler));
     }
 
     // Handler: void(error_code, std::size_t). The first non-empty buffer is read into.
@@ -85,10 +82,7 @@ public:
     template <class Handler>
     void async_shutdown(Handler&& handler)
     {
-        start(Kind::Shutdown, nullptr, 0,
-              [h = std::forward<Handler>(handler)](boost::beast::error_code ec, std::size_t) mutable {
-                  h(ec);
-              });
+        start_bare(Kind::Shutdown, std::forward<Handler>(handler));
     }
 
     // The socket's bytes as they come, once TLS is over (under the deadline).
@@ -101,6 +95,15 @@ public:
 
 private:
     enum class Kind { Handshake, Read, Write, Shutdown, Raw };
+
+    // An operation with no buffer, whose handler takes the error alone.
+    template <class Handler>
+    void start_bare(Kind kind, Handler&& handler)
+    {
+        start(kind, nullptr, 0, [h = std::forward<Handler>(handler)](boost::beast::error_code ec, std::size_t) mutable {
+            h(ec);
+        });
+    }
 
     // What the deadline's timer shares with the stream, so that a timer that
     // fires as the connection ends finds it still there.

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <optional>
 
 using namespace sdltest;
@@ -292,6 +293,19 @@ TEST(SdlFramePixels, NothingUnderAnOpaqueFullViewPictureIsDrawn)
     EXPECT_EQ(scene.painter->stats().quadsDrawn, 6u * 12u);  // the tiles alone
 }
 
+
+// Paints the calls frame after frame, the workers making sharp pictures in between,
+// until done() holds (true) or 5,000 frames have gone by (false).
+bool paintUntil(Scene& scene, const std::vector<DrawCall>& calls, const std::function<bool()>& done)
+{
+    for (int frame = 0; frame < 5000; ++frame) {
+        if (done()) return true;
+        SDL_Delay(1);
+        scene.painter->prepareSome(8);
+        scene.paint(calls);
+    }
+    return done();
+}
 TEST(SdlFramePixels, AScreensFirstFrameShowsItsFullViewPicturesAtOnceFromAPreview)
 {
     // A large picture, made when a screen shows it, at a density where previews are used.
@@ -313,13 +327,7 @@ TEST(SdlFramePixels, AScreensFirstFrameShowsItsFullViewPicturesAtOnceFromAPrevie
     // The thin white stripe across its middle is a blur in the preview.
     const auto sharp = [&] { return near(scene.at(450, 900), kWhitePx, 8); };
     EXPECT_FALSE(sharp());
-    int frames = 0;
-    for (; frames < 5000 && !sharp(); ++frames) {
-        SDL_Delay(1);
-        scene.painter->prepareSome(8);
-        scene.paint({s});
-    }
-    EXPECT_LT(frames, 5000) << "the sharp picture never came";
+    EXPECT_TRUE(paintUntil(scene, {s}, sharp)) << "the sharp picture never came";
     EXPECT_TRUE(near(scene.at(450, 800), kBluePx));
 }
 
@@ -376,21 +384,10 @@ TEST(SdlFramePixels, AFirstFramePreviewedBeforeThePainterShowsEvenAnAnimatedFull
     EXPECT_TRUE(near(scene.at(450, 800), kBluePx));
     const auto sharp = [&] { return near(scene.at(450, 900), kWhitePx, 8); };
     EXPECT_FALSE(sharp());
-    int painted = 0;
-    for (; painted < 5000 && !sharp(); ++painted) {
-        SDL_Delay(1);
-        scene.painter->prepareSome(8);
-        scene.paint(first);
-    }
-    EXPECT_LT(painted, 5000) << "the sharp picture never came";
+    EXPECT_TRUE(paintUntil(scene, first, sharp)) << "the sharp picture never came";
     // The workers make its other frames sharp too.
     swirl.frame = 2;
-    for (painted = 0; painted < 5000 && !sharp(); ++painted) {
-        SDL_Delay(1);
-        scene.painter->prepareSome(8);
-        scene.paint({tile, swirl});
-    }
-    EXPECT_LT(painted, 5000) << "the next frame stayed a preview";
+    EXPECT_TRUE(paintUntil(scene, {tile, swirl}, sharp)) << "the next frame stayed a preview";
 }
 
 TEST(SdlFramePixels, TheVideoClearsWhatItsSceneDoesNotCover)
