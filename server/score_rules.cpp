@@ -200,6 +200,13 @@ std::string email_key(std::string_view email)
     key.reserve(email.size());
     std::size_t pos = 0;
     while (pos < email.size()) {
+        // ASCII, nearly every address, folds by itself; C.UTF-8 folds no
+        // other ASCII letters than these.
+        if (const char c = email[pos]; static_cast<unsigned char>(c) < 0x80) {
+            key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+            ++pos;
+            continue;
+        }
         const std::size_t start = pos;
         const auto cp = next_code_point(email, pos);
         if (!cp) {
