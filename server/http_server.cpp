@@ -823,11 +823,18 @@ private:
         head_ += http_date_now();
         head_ += "\r\nServer: jetfall-scores\r\n";
         if (!no_body) {
-            head_ += "Content-Type: " + a.content_type + "\r\nContent-Length: ";
+            head_ += "Content-Type: ";
+            head_ += a.content_type;
+            head_ += "\r\nContent-Length: ";
             head_ += std::to_string(a.body ? a.body->size() : 0);
             head_ += "\r\n";
         }
-        for (const auto& [name, value] : a.headers) head_ += name + ": " + value + "\r\n";
+        for (const auto& [name, value] : a.headers) {
+            head_ += name;
+            head_ += ": ";
+            head_ += value;
+            head_ += "\r\n";
+        }
         if (close) {
             head_ += "Connection: close\r\n";
         } else if (http10_) {

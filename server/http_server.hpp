@@ -65,7 +65,9 @@ struct HttpRequest {
 
 struct HttpAnswer {
     int status = 200;
-    std::string content_type = "text/plain; charset=utf-8";
+    // A name that lives as long as the program (each is a literal), so that
+    // an answer's type costs no copy.
+    const char* content_type = "text/plain; charset=utf-8";
     std::shared_ptr<const std::string> body;
     std::vector<std::pair<std::string, std::string>> headers;
 

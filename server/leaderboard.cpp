@@ -10,6 +10,9 @@ Leaderboard::Leaderboard(std::size_t size) : size_(size) {}
 
 void Leaderboard::place(const BoardEntry& entry)
 {
+    // Below the last line of a full board: not on it, nor better than any
+    // line of the same player there (each of those ranks above it).
+    if (!entries_.empty() && entries_.size() >= size_ && ranks_before(entries_.back(), entry)) return;
     const auto same =
         std::find_if(entries_.begin(), entries_.end(), [&](const BoardEntry& e) { return e.name == entry.name; });
     if (same != entries_.end()) {

@@ -2,6 +2,8 @@
 
 #include <locale.h>
 #include <wctype.h>
+
+#include <algorithm>
 #include <ctime>
 
 namespace jetfall::scores {
@@ -19,20 +21,23 @@ std::optional<std::string> percent_decode(std::string_view raw)
 {
     std::string out;
     out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '+') {
+    // The plain runs between escapes go in whole.
+    while (!raw.empty()) {
+        std::size_t special = 0;
+        while (special < raw.size() && raw[special] != '+' && raw[special] != '%') ++special;
+        out.append(raw.data(), special);
+        if (special == raw.size()) break;
+        if (raw[special] == '+') {
             out.push_back(' ');
-        } else if (c == '%') {
-            if (i + 2 >= raw.size()) return std::nullopt;
-            const int hi = hex_value(raw[i + 1]);
-            const int lo = hex_value(raw[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        } else {
-            out.push_back(c);
+            raw.remove_prefix(special + 1);
+            continue;
         }
+        if (special + 2 >= raw.size()) return std::nullopt;
+        const int hi = hex_value(raw[special + 1]);
+        const int lo = hex_value(raw[special + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        raw.remove_prefix(special + 3);
     }
     return out;
 }
@@ -112,6 +117,8 @@ locale_t utf8_locale()
 std::optional<QueryPairs> parse_query(std::string_view raw)
 {
     QueryPairs pairs;
+    // Room for the usual few fields at once; a query of many empty ones does not reserve for each.
+    pairs.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '&')) + 1, 8));
     while (!raw.empty()) {
         const std::size_t amp = raw.find('&');
         const std::string_view part = raw.substr(0, amp);
@@ -193,6 +200,13 @@ std::string email_key(std::string_view email)
     key.reserve(email.size());
     std::size_t pos = 0;
     while (pos < email.size()) {
+        // ASCII, nearly every address, folds by itself; C.UTF-8 folds no
+        // other ASCII letters than these.
+        if (const char c = email[pos]; static_cast<unsigned char>(c) < 0x80) {
+            key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+            ++pos;
+            continue;
+        }
         const std::size_t start = pos;
         const auto cp = next_code_point(email, pos);
         if (!cp) {

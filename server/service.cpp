@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <variant>
@@ -72,18 +73,37 @@ std::variant<std::array<std::string, N>, HttpAnswer> fields_of(std::string_view 
 
 }  // namespace
 
+namespace {
+
+// Dotted decimal, as inet_ntop writes it, without its trip through printf
+// (every upload's address comes this way).
+std::string ipv4_text(const in_addr& a)
+{
+    unsigned char bytes[4];
+    std::memcpy(bytes, &a, 4);
+    char out[16];
+    char* end = out;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) *end++ = '.';
+        end = std::to_chars(end, out + sizeof out, bytes[i]).ptr;
+    }
+    return std::string(out, end);
+}
+
+}  // namespace
+
 std::optional<std::string> canonical_address(std::string_view text)
 {
     const std::string s(text);
-    char out[INET6_ADDRSTRLEN];
     in_addr v4{};
-    if (inet_pton(AF_INET, s.c_str(), &v4) == 1) return inet_ntop(AF_INET, &v4, out, sizeof out);
+    if (inet_pton(AF_INET, s.c_str(), &v4) == 1) return ipv4_text(v4);
     in6_addr v6{};
     if (inet_pton(AF_INET6, s.c_str(), &v6) != 1) return std::nullopt;
     if (IN6_IS_ADDR_V4MAPPED(&v6)) {
         std::memcpy(&v4, &v6.s6_addr[12], 4);
-        return inet_ntop(AF_INET, &v4, out, sizeof out);
+        return ipv4_text(v4);
     }
+    char out[INET6_ADDRSTRLEN];
     return inet_ntop(AF_INET6, &v6, out, sizeof out);
 }
 

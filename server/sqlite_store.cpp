@@ -471,8 +471,9 @@ struct SqliteStore::Job {
 };
 
 struct SqliteStore::Owner {
-    bool taken = false;  // by another address
-    bool known = false;  // the nickname itself is stored
+    bool taken = false;       // by another address
+    bool known = false;       // the nickname itself is stored
+    bool key_unused = false;  // nor is any nickname with its ownership key
     std::int64_t best = kNoScore;
     std::int64_t best_seq = 0;
     std::int64_t best_at = 0;
@@ -503,10 +504,12 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         find_player_ = prepare(writer_,
                                "SELECT email_key, best_cents, best_seq, best_at, best_verified, verified_cents "
                                "FROM players WHERE name = ?1");
-        find_owner_ = prepare(writer_, "SELECT 1 FROM players WHERE name_key = ?1 AND email_key <> ?2 LIMIT 1");
+        // NULL when no nickname has the key, else whether one belongs to another address.
+        find_owner_ = prepare(writer_, "SELECT max(email_key <> ?2) FROM players WHERE name_key = ?1");
         read_allowance_ = prepare(writer_, "SELECT tokens, at FROM player_allowances WHERE name_key = ?1");
         add_allowance_ = prepare(writer_,
-                                 "INSERT INTO player_allowances (name_key, tokens, at, granted) VALUES (?1, ?2, ?3, ?4)");
+                                 "INSERT INTO player_allowances (name_key, tokens, at, granted) "
+                                 "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (name_key) DO NOTHING");
         set_allowance_ = prepare(writer_,
                                  "UPDATE player_allowances SET tokens = ?2, at = ?3, granted = ?4 WHERE name_key = ?1");
         add_score_ = prepare(writer_, "INSERT INTO scores (player, cents, at, verified) VALUES (?1, ?2, ?3, ?4)");
@@ -683,10 +686,12 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
     bind_text(find_owner_, 1, key);
     bind_text(find_owner_, 2, email_key);
     const int other = sqlite3_step(find_owner_);
+    if (other == SQLITE_ROW) {
+        owner.key_unused = sqlite3_column_type(find_owner_, 0) == SQLITE_NULL;
+        owner.taken = !owner.key_unused && sqlite3_column_int(find_owner_, 0) != 0;
+    }
     sqlite3_reset(find_owner_);
-    if (other != SQLITE_ROW && other != SQLITE_DONE) return false;
-    owner.taken = other == SQLITE_ROW;
-    return true;
+    return other == SQLITE_ROW;
 }
 
 // One upload from the player's bucket: the bucket refills for the time since
@@ -694,11 +699,27 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
 // take. Read and written back within the writer's transaction, so nothing
 // comes between; the sums are the ones PostgreSQL's store makes in SQL, in the
 // same order.
-bool SqliteStore::take_allowance(const Upload& upload, bool& granted)
+bool SqliteStore::take_allowance(const Upload& upload, bool key_unused, bool& granted)
 {
     const double burst = std::max(allowance_.burst, 1.0);
     const double per_second = allowance_.per_minute / 60.0;
     const double now = upload.clock;
+    if (key_unused) {
+        // A bucket is only ever filled beside a score stored under its key, so
+        // a key no nickname has has none yet: it starts full, less this
+        // upload, without being looked for. Should one be there after all,
+        // the insert leaves it alone and it is read as any other.
+        sqlite3_reset(add_allowance_);
+        bind_text(add_allowance_, 1, upload.key);
+        sqlite3_bind_double(add_allowance_, 2, burst - 1);
+        sqlite3_bind_double(add_allowance_, 3, now);
+        sqlite3_bind_int(add_allowance_, 4, 1);
+        const bool ok = sqlite3_step(add_allowance_) == SQLITE_DONE;
+        sqlite3_reset(add_allowance_);
+        if (!ok) return false;
+        granted = true;
+        if (sqlite3_changes(writer_) == 1) return true;
+    }
     sqlite3_reset(read_allowance_);
     bind_text(read_allowance_, 1, upload.key);
     const int found = sqlite3_step(read_allowance_);
@@ -737,7 +758,7 @@ bool SqliteStore::apply(const Upload& upload, SubmitResult& result)
     }
     if (allowance_.per_minute > 0) {
         bool granted = false;
-        if (!take_allowance(upload, granted)) return false;
+        if (!take_allowance(upload, owner.key_unused, granted)) return false;
         if (!granted) {
             result = {Outcome::Limited, std::nullopt, std::nullopt};
             return true;

@@ -45,7 +45,7 @@ private:
     bool look_up(const std::string& player, const std::string& key, const std::string& email_key, Owner& owner);
     bool apply(const Upload& upload, SubmitResult& result);
     bool apply(const Claim& claim, Outcome& outcome);
-    bool take_allowance(const Upload& upload, bool& granted);
+    bool take_allowance(const Upload& upload, bool key_unused, bool& granted);
     void finish_statements();
 
     const PlayerAllowance allowance_;

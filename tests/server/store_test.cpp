@@ -286,6 +286,11 @@ TEST_P(StoreTest, EachPlayerHasAnAllowanceOfUploads)
     for (int i = 0; i < 15; ++i) later += store->submit(at("ann", "ann@x", 5000.0)).outcome == Outcome::Accepted;
     EXPECT_EQ(later, 10) << "a full bucket holds the burst and no more";
     EXPECT_EQ(store->upload_count(), 22) << "uploads over the allowance are stored nowhere";
+
+    scalar("DELETE FROM players WHERE name_key = (SELECT name_key FROM players WHERE name = 'ann')");
+    EXPECT_EQ(store->submit(at("ann", "ann@x", 5000.0)).outcome, Outcome::Limited)
+        << "a bucket outlives its nickname's rows taken out by hand, and is still the one spent";
+    EXPECT_EQ(store->submit(at("ann", "ann@x", 5002.0)).outcome, Outcome::Accepted);
 }
 
 // The tables of the first schema, with two look-alike nicknames of two owners
