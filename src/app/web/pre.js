@@ -1,8 +1,68 @@
 // The page's side of the browser version, run before the game starts: the save folder
 // kept in IndexedDB, the page hidden or shown, and the sound let out on the first touch.
 
-// The saves are read from IndexedDB before the game boots.
+// The game's files come in two packages (pack.js) the page fetches: the first, what the
+// splash's first frames need, is unpacked before the game boots; the rest is unpacked when
+// the game first asks for it once the first frame is up (Module.jetfallMoreIn then
+// holds), or before the boot if the page asks for it (a start on another screen than the
+// splash). The files are written once the game's memory is there (the runtime's preRun).
+function jetfallUnpack(buffer) {
+  var bytes = new Uint8Array(buffer);
+  var length = (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24)) >>> 0;
+  var index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+  var at = 4 + length;
+  index.forEach(function (file) {
+    var path = file[0], size = file[1];
+    var folder = path.slice(0, path.lastIndexOf("/"));
+    if (folder) FS.mkdirTree(folder);
+    FS.writeFile(path, bytes.subarray(at, at + size), { canOwn: true });
+    at += size;
+  });
+}
+Module.jetfallMoreIn = false;
+var jetfallMore = null;  // the rest's bytes, come and not unpacked yet
+var jetfallBooted = false;
+// Whether the rest of the files are in, unpacked now if they have come.
+function jetfallTakeMore() {
+  if (!Module.jetfallMoreIn && jetfallMore && jetfallBooted) {
+    jetfallUnpack(jetfallMore);
+    jetfallMore = null;
+    Module.jetfallMoreIn = true;
+  }
+  return Module.jetfallMoreIn;
+}
+
 Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  var packages = Module["jetfallPackages"];
+  if (!packages) return;
+  packages.more.then(function (buffer) {
+    jetfallMore = buffer;
+  }, function () {});
+  addRunDependency("jetfall-files");
+  Promise.all([packages.first, Module["jetfallWaitForMore"] ? packages.more : null]).then(function (got) {
+    jetfallUnpack(got[0]);
+    jetfallBooted = true;
+    if (got[1]) {
+      jetfallMore = got[1];
+      jetfallTakeMore();
+    }
+    removeRunDependency("jetfall-files");
+  }, function (e) {
+    console.error(e);
+  });
+});
+
+// The saves' database is opened as soon as this script runs, while the game's code is
+// still being made ready; the saves are read from it before the game boots.
+Module.preInit = Module.preInit || [];
+Module.preInit.push(function () {
+  try {
+    IDBFS.getDB("/saves", function () {});
+  } catch (e) {
+    console.warn("jetfall: the saves' database not opened early", e);
+  }
+});
 Module.preRun.push(function () {
   // SDL listens for keys on the canvas only, so a dialog's text field keeps its own.
   ENV["SDL_EMSCRIPTEN_KEYBOARD_ELEMENT"] = "#canvas";
@@ -55,11 +115,11 @@ window.addEventListener("pageshow", function (e) {
   if (e.persisted) location.reload();
 });
 
-// The sound's context, unless the page made it while the files came: made before the
-// game starts rather than when it opens its sound after the first frame (making it takes
-// a while); SDL takes a context it finds there.
-Module["SDL2"] = Module["SDL2"] || {};
-if (!Module["SDL2"].audioContext) {
+// The sound's context, unless the page makes it (index.html makes it once the first
+// frame is up): made before the game starts rather than when it opens its sound after the
+// first frame (making it takes a while); SDL takes a context it finds there.
+if (!Module["SDL2"]) {
+  Module["SDL2"] = {};
   try {
     var JetfallAudioContext = window.AudioContext || window.webkitAudioContext;
     if (JetfallAudioContext) Module["SDL2"].audioContext = new JetfallAudioContext();
