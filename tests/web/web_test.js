@@ -203,6 +203,30 @@ test("a browser without WebAssembly or WebGL gets a message instead of the game"
   }
 });
 
+test("the WebGL context the page makes to look for WebGL is the one the game draws with, made as SDL asks for it", async () => {
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `
+    window.__contexts = [];
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+      const context = getContext.call(this, kind, attributes);
+      if (this.id === "canvas") window.__contexts.push({ kind, attributes: JSON.stringify(attributes || {}), context });
+      return context;
+    };` });
+  await page.goto(server.base);
+  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 60000, "the first frame");
+  const asked = await page.evaluate(`(() => {
+    const keys = ["alpha", "depth", "stencil", "antialias"];
+    const pick = (a) => JSON.stringify(keys.map((k) => [k, !!JSON.parse(a)[k]]));
+    return window.__contexts.map((c) => ({ kind: c.kind, attributes: pick(c.attributes), same: c.context === window.__contexts[0].context }));
+  })()`);
+  assert.ok(asked.length >= 2, `the page and the game both asked for the canvas's context: ${JSON.stringify(asked)}`);
+  for (const a of asked) assert.deepEqual(a, { ...asked[0], same: true });
+  assert.equal(asked[0].kind, "webgl");
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+});
+
 test("a page address that names no screen says so instead of starting", async () => {
   const page = await browser.newPage();
   await page.emulatePhone();

@@ -6,26 +6,37 @@
 // the game first asks for it once the first frame is up (Module.jetfallMoreIn then
 // holds), or before the boot if the page asks for it (a start on another screen than the
 // splash). The files are written once the game's memory is there (the runtime's preRun).
-function jetfallUnpack(buffer) {
+// A package being unpacked: its bytes, its list of files and the next one to write.
+function JetfallPackage(buffer) {
   var bytes = new Uint8Array(buffer);
   var length = (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24)) >>> 0;
-  var index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
-  var at = 4 + length;
-  index.forEach(function (file) {
-    var path = file[0], size = file[1];
+  this.bytes = bytes;
+  this.index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+  this.next = 0;
+  this.at = 4 + length;
+}
+// Writes the next files, for about ms milliseconds if given (at least one), else all of
+// them; true once all are written.
+JetfallPackage.prototype.unpack = function (ms) {
+  var until = ms ? performance.now() + ms : Infinity;
+  while (this.next < this.index.length) {
+    var path = this.index[this.next][0], size = this.index[this.next][1];
     var folder = path.slice(0, path.lastIndexOf("/"));
     if (folder) FS.mkdirTree(folder);
-    FS.writeFile(path, bytes.subarray(at, at + size), { canOwn: true });
-    at += size;
-  });
-}
+    FS.writeFile(path, this.bytes.subarray(this.at, this.at + size), { canOwn: true });
+    this.at += size;
+    this.next++;
+    if (performance.now() >= until) break;
+  }
+  return this.next >= this.index.length;
+};
 Module.jetfallMoreIn = false;
-var jetfallMore = null;  // the rest's bytes, come and not unpacked yet
+var jetfallMore = null;  // the rest once come, being unpacked
 var jetfallBooted = false;
-// Whether the rest of the files are in, unpacked now if they have come.
+// Whether the rest of the files are in; a few more of them written (a few milliseconds'
+// worth, the frames going on meanwhile) if they have come.
 function jetfallTakeMore() {
-  if (!Module.jetfallMoreIn && jetfallMore && jetfallBooted) {
-    jetfallUnpack(jetfallMore);
+  if (!Module.jetfallMoreIn && jetfallMore && jetfallBooted && jetfallMore.unpack(4)) {
     jetfallMore = null;
     Module.jetfallMoreIn = true;
   }
@@ -37,15 +48,16 @@ Module.preRun.push(function () {
   var packages = Module["jetfallPackages"];
   if (!packages) return;
   packages.more.then(function (buffer) {
-    jetfallMore = buffer;
+    if (!jetfallMore && !Module.jetfallMoreIn) jetfallMore = new JetfallPackage(buffer);
   }, function () {});
   addRunDependency("jetfall-files");
   Promise.all([packages.first, Module["jetfallWaitForMore"] ? packages.more : null]).then(function (got) {
-    jetfallUnpack(got[0]);
+    new JetfallPackage(got[0]).unpack();
     jetfallBooted = true;
     if (got[1]) {
-      jetfallMore = got[1];
-      jetfallTakeMore();
+      new JetfallPackage(got[1]).unpack();
+      jetfallMore = null;
+      Module.jetfallMoreIn = true;
     }
     removeRunDependency("jetfall-files");
   }, function (e) {
