@@ -6,6 +6,7 @@
 // the game first asks for it once the first frame is up (Module.jetfallMoreIn then
 // holds), or before the boot if the page asks for it (a start on another screen than the
 // splash). The files are written once the game's memory is there (the runtime's preRun).
+
 // A package being unpacked: its bytes, its list of files and the next one to write.
 function JetfallPackage(buffer) {
   var bytes = new Uint8Array(buffer);
@@ -46,7 +47,11 @@ function jetfallTakeMore() {
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var packages = Module["jetfallPackages"];
-  if (!packages) return;
+  if (!packages) {
+    // A page of its own, which put the files in itself.
+    Module.jetfallMoreIn = true;
+    return;
+  }
   packages.more.then(function (buffer) {
     if (!jetfallMore && !Module.jetfallMoreIn) jetfallMore = new JetfallPackage(buffer);
   }, function () {});
