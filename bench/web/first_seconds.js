@@ -3,7 +3,9 @@
 // (the splash, the menu, level 1) and each of a cold start (an empty profile) and a warm
 // one (the service worker holding the files), the time to the first frame, the
 // longest frame of the five seconds after it and the longest share of one frame there
-// that the game's own passes took (the bare page has none), as medians over a few runs.
+// that the game's own passes took (the bare page has none), as medians over a few runs;
+// and of the cold starts' frames in those five seconds, all runs together, the median,
+// the 90th percentile and the longest.
 //   node bench/web/first_seconds.js [--runs N] [--web DIR] [--bare DIR] [--only NAME]
 // With --bare, the bare SDL2 page in DIR (bench/web/bare) is measured too, cold and warm.
 // With --only, one start alone (e.g. --only splash). The pages are served by a
@@ -53,21 +55,27 @@ async function measure(browser, url) {
   await page.goto(url);
   const first = await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 120000, "the first frame");
   await new Promise((r) => setTimeout(r, windowMs + 500));
-  const { longest, longestPass } = await page.evaluate(`(() => {
+  const { longest, longestPass, frames } = await page.evaluate(`(() => {
     const f = window.__frames, b = window.__busy, t0 = ${first}, t1 = t0 + ${windowMs};
     let worst = 0, worstPass = 0;
+    const frames = [];
     for (let i = 1; i < f.length; i++) {
       if (f[i - 1] < t0 || f[i] > t1) continue;
+      frames.push(f[i] - f[i - 1]);
       worst = Math.max(worst, f[i] - f[i - 1]);
       worstPass = Math.max(worstPass, b[i] - b[i - 1]);
     }
-    return { longest: worst, longestPass: worstPass };
+    return { longest: worst, longestPass: worstPass, frames };
   })()`);
   const controlled = await page.evaluate("!!(navigator.serviceWorker && navigator.serviceWorker.controller)");
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
-  return { first, longest, longestPass, controlled };
+  return { first, longest, longestPass, frames, controlled };
 }
 
+const percentile = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)] : 0;
+};
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -100,6 +108,9 @@ async function series(folder, list) {
         coldPassMs: Math.round(median(cold.map((m) => m.longestPass))),
         warmPassMs: Math.round(median(warm.map((m) => m.longestPass))),
         warmFromWorker: warm.every((m) => m.controlled),
+        coldFrameP50Ms: Math.round(percentile(cold.flatMap((m) => m.frames), 50)),
+        coldFrameP90Ms: Math.round(percentile(cold.flatMap((m) => m.frames), 90)),
+        coldFrameMaxMs: Math.round(Math.max(0, ...cold.flatMap((m) => m.frames))),
       });
       console.error(JSON.stringify(rows[rows.length - 1]));
     }

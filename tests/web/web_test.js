@@ -56,6 +56,52 @@ test("the splash shows before the game's pictures are made, and they come in beh
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });
 
+// The mean colour of a rectangle of a screenshot's pixels.
+function meanColour({ width, pixels }, x0, y0, x1, y1) {
+  const sum = [0, 0, 0];
+  let n = 0;
+  for (let y = Math.floor(y0); y < Math.ceil(y1); y++) {
+    for (let x = Math.floor(x0); x < Math.ceil(x1); x++) {
+      const i = (y * width + x) * 4;
+      for (let c = 0; c < 3; c++) sum[c] += pixels[i + c];
+      n++;
+    }
+  }
+  return sum.map((v) => v / Math.max(n, 1));
+}
+
+test("the splash's first frame, its bars the view's edges continued, comes before the rest of the files, which the game waits for", async () => {
+  // A browser of its own: no service worker answers for the network.
+  const own = await Browser.launch({ profileDir: path.join(dataDir, "held-profile") });
+  try {
+    const page = await own.newPage();
+    await page.emulatePhone();
+    await page.send("Fetch.enable", { patterns: [{ urlPattern: "*jetfall-more.data*", requestStage: "Request" }] });
+    const held = own.waitFor("Fetch.requestPaused", page.sessionId);
+    await page.goto(server.base);
+    const { requestId } = await held;
+    await page.until("window.jetfallTimes.navigationToFirstFrame || window.jetfallFailed", 60000, "the first frame");
+    assert.equal(await page.evaluate("window.jetfallFailed || ''"), "");
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(await page.evaluate("Module.jetfallStats.passes"), 1, "nothing goes on before the rest of the files are in");
+    const shot = await page.screenshot(path.join(shotDir, "splash-first-frame.png"), 1 / 3);
+    // 390 x 844 points: the view 390 x 780, a bar of 32 above and below it.
+    for (const [bar, edge] of [[[0, 0, 390, 30], [0, 33, 390, 36]], [[0, 814, 390, 844], [0, 808, 390, 811]]]) {
+      const b = meanColour(shot, ...bar), e = meanColour(shot, ...edge);
+      assert.ok(Math.max(...b) > 12, `a bar of the first frame is not black: ${b.map(Math.round)}`);
+      for (let c = 0; c < 3; c++) {
+        assert.ok(Math.abs(b[c] - e[c]) < 30, `a bar of the first frame continues the view's edge: ${b.map(Math.round)} by ${e.map(Math.round)}`);
+      }
+    }
+    await page.send("Fetch.continueRequest", { requestId });
+    await page.until("Module.jetfallStats.looksReady === Module.jetfallStats.looksTotal", 60000, "every picture made");
+    assert.ok(await page.evaluate("Module.jetfallStats.passes") > 10, "the frames went on");
+    await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
+  } finally {
+    await own.close();
+  }
+});
+
 test("a level's first seconds by touch: the astronaut rises away from the black hole", async () => {
   const page = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
   await waitFrames(page, 10);
@@ -155,6 +201,30 @@ test("a browser without WebAssembly or WebGL gets a message instead of the game"
     assert.equal(await page.evaluate("typeof Module"), "undefined", "nothing of the game was loaded");
     await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
   }
+});
+
+test("the WebGL context the page makes to look for WebGL is the one the game draws with, made as SDL asks for it", async () => {
+  const page = await browser.newPage();
+  await page.emulatePhone();
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `
+    window.__contexts = [];
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+      const context = getContext.call(this, kind, attributes);
+      if (this.id === "canvas") window.__contexts.push({ kind, attributes: JSON.stringify(attributes || {}), context });
+      return context;
+    };` });
+  await page.goto(server.base);
+  await page.until("window.jetfallTimes && window.jetfallTimes.navigationToFirstFrame", 60000, "the first frame");
+  const asked = await page.evaluate(`(() => {
+    const keys = ["alpha", "depth", "stencil", "antialias"];
+    const pick = (a) => JSON.stringify(keys.map((k) => [k, !!JSON.parse(a)[k]]));
+    return window.__contexts.map((c) => ({ kind: c.kind, attributes: pick(c.attributes), same: c.context === window.__contexts[0].context }));
+  })()`);
+  assert.ok(asked.length >= 2, `the page and the game both asked for the canvas's context: ${JSON.stringify(asked)}`);
+  for (const a of asked) assert.deepEqual(a, { ...asked[0], same: true });
+  assert.equal(asked[0].kind, "webgl");
+  await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });
 
 test("a page address that names no screen says so instead of starting", async () => {

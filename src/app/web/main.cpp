@@ -80,6 +80,9 @@ EM_JS(void, jetfall_flight, (int on), { Module.jetfallFlight(on); });
 // The margin of the canvas (0 top, 1 right, 2 bottom, 3 left) the phone's notch or home
 // bar covers, in canvas pixels.
 EM_JS(double, jetfall_safe_margin, (int side), { return Module.jetfallInset(side); });
+// Whether the rest of the game's files (all but what the splash's first frames need)
+// are in its file system, put there now if they have come (pre.js).
+EM_JS(int, jetfall_more_in, (), { return jetfallTakeMore() ? 1 : 0; });
 // Where the last touch went down in the view, for the page's tests.
 EM_JS(void, jetfall_touched, (double x, double y), { Module.jetfallLastTouch = {x : x, y : y}; });
 // clang-format on
@@ -297,6 +300,7 @@ struct Game {
     int passes = 0;
     double busyMs = 0;
     bool flying = false;
+    bool moreIn = false;  // the rest of the files
 };
 
 Game* theGame = nullptr;
@@ -310,6 +314,13 @@ void fail(const std::string& why)
 void pass()
 {
     Game& g = *theGame;
+    // The first frame may come before the rest of the files: the game goes on once they
+    // are in, the first frame staying on screen meanwhile, as nothing it makes or plays
+    // after that frame may be read from them before.
+    if (g.passes >= 1 && !g.moreIn) {
+        if (!jetfall_more_in()) return;
+        g.moreIn = true;
+    }
     const double start = emscripten_get_now();
     // The notch and the home bar, read now and then (and at once after a resize).
     if (g.passes % 30 == 0) {

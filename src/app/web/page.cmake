@@ -2,8 +2,12 @@
 # the files the page loads, and WEB_DIR/sw.js from WORKER with those versions and one of
 # the whole build (the page, the files, the manifest and the icons): a new build is a new
 # service worker.
-foreach(name js wasm data)
-  set(file "${WEB_DIR}/jetfall.${name}")
+foreach(name js wasm data more)
+  if(name STREQUAL "more")
+    set(file "${WEB_DIR}/jetfall-more.data")
+  else()
+    set(file "${WEB_DIR}/jetfall.${name}")
+  endif()
   file(SIZE "${file}" size)
   file(SHA256 "${file}" hash)
   string(SUBSTRING "${hash}" 0 12 version)
@@ -17,7 +21,7 @@ foreach(file index.html manifest.webmanifest icon-192.png icon-512.png icon-mask
   file(SHA256 "${WEB_DIR}/${file}" hash)
   string(APPEND whole "${file} ${hash}\n")
 endforeach()
-string(APPEND whole "${JETFALL_JS_VERSION} ${JETFALL_WASM_VERSION} ${JETFALL_DATA_VERSION}\n")
+string(APPEND whole "${JETFALL_JS_VERSION} ${JETFALL_WASM_VERSION} ${JETFALL_DATA_VERSION} ${JETFALL_MORE_VERSION}\n")
 file(READ "${WORKER}" worker)
 string(APPEND whole "${worker}")
 string(SHA256 whole_hash "${whole}")

@@ -1,8 +1,85 @@
 // The page's side of the browser version, run before the game starts: the save folder
 // kept in IndexedDB, the page hidden or shown, and the sound let out on the first touch.
 
-// The saves are read from IndexedDB before the game boots.
+// The game's files come in two packages (pack.js) the page fetches: the first, what the
+// splash's first frames need, is unpacked before the game boots; the rest is unpacked when
+// the game first asks for it once the first frame is up (Module.jetfallMoreIn then
+// holds), or before the boot if the page asks for it (a start on another screen than the
+// splash). The files are written once the game's memory is there (the runtime's preRun).
+
+// A package being unpacked: its bytes, its list of files and the next one to write.
+function JetfallPackage(buffer) {
+  var bytes = new Uint8Array(buffer);
+  var length = (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24)) >>> 0;
+  this.bytes = bytes;
+  this.index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+  this.next = 0;
+  this.at = 4 + length;
+}
+// Writes the next files, for about ms milliseconds if given (at least one), else all of
+// them; true once all are written.
+JetfallPackage.prototype.unpack = function (ms) {
+  var until = ms ? performance.now() + ms : Infinity;
+  while (this.next < this.index.length) {
+    var path = this.index[this.next][0], size = this.index[this.next][1];
+    var folder = path.slice(0, path.lastIndexOf("/"));
+    if (folder) FS.mkdirTree(folder);
+    FS.writeFile(path, this.bytes.subarray(this.at, this.at + size), { canOwn: true });
+    this.at += size;
+    this.next++;
+    if (performance.now() >= until) break;
+  }
+  return this.next >= this.index.length;
+};
+Module.jetfallMoreIn = false;
+var jetfallMore = null;  // the rest once come, being unpacked
+var jetfallBooted = false;
+// Whether the rest of the files are in; a few more of them written (a few milliseconds'
+// worth, the frames going on meanwhile) if they have come.
+function jetfallTakeMore() {
+  if (!Module.jetfallMoreIn && jetfallMore && jetfallBooted && jetfallMore.unpack(4)) {
+    jetfallMore = null;
+    Module.jetfallMoreIn = true;
+  }
+  return Module.jetfallMoreIn;
+}
+
 Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  var packages = Module["jetfallPackages"];
+  if (!packages) {
+    // A page of its own, which put the files in itself.
+    Module.jetfallMoreIn = true;
+    return;
+  }
+  packages.more.then(function (buffer) {
+    if (!jetfallMore && !Module.jetfallMoreIn) jetfallMore = new JetfallPackage(buffer);
+  }, function () {});
+  addRunDependency("jetfall-files");
+  Promise.all([packages.first, Module["jetfallWaitForMore"] ? packages.more : null]).then(function (got) {
+    new JetfallPackage(got[0]).unpack();
+    jetfallBooted = true;
+    if (got[1]) {
+      new JetfallPackage(got[1]).unpack();
+      jetfallMore = null;
+      Module.jetfallMoreIn = true;
+    }
+    removeRunDependency("jetfall-files");
+  }, function (e) {
+    console.error(e);
+  });
+});
+
+// The saves' database is opened as soon as this script runs, while the game's code is
+// still being made ready; the saves are read from it before the game boots.
+Module.preInit = Module.preInit || [];
+Module.preInit.push(function () {
+  try {
+    IDBFS.getDB("/saves", function () {});
+  } catch (e) {
+    console.warn("jetfall: the saves' database not opened early", e);
+  }
+});
 Module.preRun.push(function () {
   // SDL listens for keys on the canvas only, so a dialog's text field keeps its own.
   ENV["SDL_EMSCRIPTEN_KEYBOARD_ELEMENT"] = "#canvas";
@@ -55,11 +132,11 @@ window.addEventListener("pageshow", function (e) {
   if (e.persisted) location.reload();
 });
 
-// The sound's context, unless the page made it while the files came: made before the
-// game starts rather than when it opens its sound after the first frame (making it takes
-// a while); SDL takes a context it finds there.
-Module["SDL2"] = Module["SDL2"] || {};
-if (!Module["SDL2"].audioContext) {
+// The sound's context, unless the page makes it (index.html makes it once the first
+// frame is up): made before the game starts rather than when it opens its sound after the
+// first frame (making it takes a while); SDL takes a context it finds there.
+if (!Module["SDL2"]) {
+  Module["SDL2"] = {};
   try {
     var JetfallAudioContext = window.AudioContext || window.webkitAudioContext;
     if (JetfallAudioContext) Module["SDL2"].audioContext = new JetfallAudioContext();

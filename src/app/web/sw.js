@@ -20,6 +20,7 @@ const FILES = [
   "jetfall.js?v=@JETFALL_JS_VERSION@",
   "jetfall.wasm?v=@JETFALL_WASM_VERSION@",
   "jetfall.data?v=@JETFALL_DATA_VERSION@",
+  "jetfall-more.data?v=@JETFALL_MORE_VERSION@",
   "manifest.webmanifest",
   "icon-192.png",
   "icon-512.png",

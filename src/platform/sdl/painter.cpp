@@ -295,16 +295,19 @@ struct Painter::Impl {
     // the edge's colours smoothed along it (drawn into a strip of a few pixels) and
     // stretched outward. Now and then (and at each new screen) the view is painted into
     // a texture of its own to read its edges from; in between it is painted straight
-    // onto the screen, the bars from the last reading.
+    // onto the screen, the bars from the last reading. The four strips share one texture,
+    // so that a reading is one change of the renderer's target and back; before the
+    // first reading (the first frame) the view's own edge rows are stretched outward.
     Transform intoView(Transform t);
     void barsFirst(const Letterbox& box);
     void outOfView(const Letterbox& box);
     void drawBars(const Letterbox& box);
     void readEdges();
     void dropViewTextures();
+    int edgeDepth() const;
     SDL_Texture* viewTexture = nullptr;
     int viewW = 0, viewH = 0;
-    SDL_Texture* edges[4] = {};  // top, bottom, left, right
+    SDL_Texture* edges = nullptr;  // the strips of the top, bottom, left and right edges
     bool inView = false;     // this frame's view goes into viewTexture
     bool barsDirect = false;  // this frame's bars come from the last reading
     bool haveEdges = false;
@@ -326,16 +329,26 @@ constexpr int kEdgeDepth = 3;
 // each of which is read.
 constexpr int kReadEvery = 20;
 constexpr int kFreshFrames = 12;
+// The strips in their texture: each a block of its samples with one more at either end
+// (the edge's first and last pixels again) and three deep, so that the stretched middle
+// row of samples blends with its own block only.
+constexpr int kEdgesW = kEdgeSamples + 2 + 6, kEdgesH = kEdgeSamples + 2;
+constexpr SDL_Rect kEdgeBlocks[4] = {{0, 0, kEdgeSamples + 2, 3},
+                                     {0, 3, kEdgeSamples + 2, 3},
+                                     {kEdgeSamples + 2, 0, 3, kEdgeSamples + 2},
+                                     {kEdgeSamples + 5, 0, 3, kEdgeSamples + 2}};
+constexpr SDL_Rect kEdgeSampled[4] = {{1, 1, kEdgeSamples, 1},
+                                      {1, 4, kEdgeSamples, 1},
+                                      {kEdgeSamples + 3, 1, 1, kEdgeSamples},
+                                      {kEdgeSamples + 6, 1, 1, kEdgeSamples}};
 }  // namespace
 
 void Painter::Impl::dropViewTextures()
 {
     if (viewTexture) SDL_DestroyTexture(viewTexture);
     viewTexture = nullptr;
-    for (SDL_Texture*& e : edges) {
-        if (e) SDL_DestroyTexture(e);
-        e = nullptr;
-    }
+    if (edges) SDL_DestroyTexture(edges);
+    edges = nullptr;
     haveEdges = false;
     edgesPending = false;
 }
@@ -353,12 +366,8 @@ Transform Painter::Impl::intoView(Transform t)
         viewTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.box.w, t.box.h);
         viewW = t.box.w;
         viewH = t.box.h;
-        for (int side = 0; side < 4; ++side) {
-            const bool across = side < 2;
-            edges[side] = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                            across ? kEdgeSamples : 1, across ? 1 : kEdgeSamples);
-        }
-        for (SDL_Texture* tex : {viewTexture, edges[0], edges[1], edges[2], edges[3]}) {
+        edges = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kEdgesW, kEdgesH);
+        for (SDL_Texture* tex : {viewTexture, edges}) {
             if (!tex) {
                 dropViewTextures();
                 return t;
@@ -386,18 +395,37 @@ void Painter::Impl::barsFirst(const Letterbox& box)
     if (barsDirect) drawBars(box);
 }
 
+int Painter::Impl::edgeDepth() const
+{
+    return std::max(1, static_cast<int>(std::lround(kEdgeDepth * edgeScale)));
+}
+
 // The edges of the view last painted into its texture read into their strips.
 void Painter::Impl::readEdges()
 {
     edgesPending = false;
-    const int depth = std::max(1, static_cast<int>(std::lround(kEdgeDepth * edgeScale)));
+    const int depth = edgeDepth();
     const SDL_Rect strips[4] = {{0, 0, viewW, depth},
                                 {0, viewH - depth, viewW, depth},
                                 {0, 0, depth, viewH},
                                 {viewW - depth, 0, depth, viewH}};
+    if (SDL_SetRenderTarget(renderer, edges) != 0) return;
     for (int side = 0; side < 4; ++side) {
-        SDL_SetRenderTarget(renderer, edges[side]);
-        SDL_RenderCopy(renderer, viewTexture, &strips[side], nullptr);
+        const SDL_Rect& b = kEdgeBlocks[side];
+        const SDL_Rect& strip = strips[side];
+        const bool across = side < 2;
+        // The samples, then the edge's first and last pixels once more beyond them.
+        const SDL_Rect samples =
+            across ? SDL_Rect{b.x + 1, b.y, kEdgeSamples, b.h} : SDL_Rect{b.x, b.y + 1, b.w, kEdgeSamples};
+        const SDL_Rect firstPixel =
+            across ? SDL_Rect{strip.x, strip.y, 1, strip.h} : SDL_Rect{strip.x, strip.y, strip.w, 1};
+        const SDL_Rect lastPixel = across ? SDL_Rect{strip.x + strip.w - 1, strip.y, 1, strip.h}
+                                          : SDL_Rect{strip.x, strip.y + strip.h - 1, strip.w, 1};
+        const SDL_Rect before = across ? SDL_Rect{b.x, b.y, 1, b.h} : SDL_Rect{b.x, b.y, b.w, 1};
+        const SDL_Rect after = across ? SDL_Rect{b.x + b.w - 1, b.y, 1, b.h} : SDL_Rect{b.x, b.y + b.h - 1, b.w, 1};
+        SDL_RenderCopy(renderer, viewTexture, &strip, &samples);
+        SDL_RenderCopy(renderer, viewTexture, &firstPixel, &before);
+        SDL_RenderCopy(renderer, viewTexture, &lastPixel, &after);
     }
     haveEdges = true;
     SDL_SetRenderTarget(renderer, nullptr);
@@ -409,12 +437,9 @@ void Painter::Impl::outOfView(const Letterbox& box)
     inView = false;
     SDL_RenderSetClipRect(renderer, nullptr);
     // Reading the edges waits for the view's painting to be done: they are read when the
-    // next frame begins (the bars a frame behind), but for the first ones.
+    // next frame begins (the bars a frame behind; the first frame's from the view itself).
     edgeScale = box.scale;
-    if (haveEdges)
-        edgesPending = true;
-    else
-        readEdges();
+    edgesPending = true;
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -431,21 +456,28 @@ void Painter::Impl::drawBars(const Letterbox& box)
                               {box.x, box.y + box.h, box.w, oh - box.y - box.h},
                               {0, 0, box.x, oh},
                               {box.x + box.w, 0, ow - box.x - box.w, oh}};
+    // The colours from the strips read, or before any reading from the view's own edges.
+    SDL_Texture* from = haveEdges ? edges : viewTexture;
+    const int depth = edgeDepth();
+    const SDL_Rect own[4] = {
+        {0, 0, viewW, depth}, {0, viewH - depth, viewW, depth}, {0, 0, depth, viewH}, {viewW - depth, 0, depth, viewH}};
+    const SDL_Rect* sources = haveEdges ? kEdgeSampled : own;
     // The side bars run the whole height; the corners beyond the view take the side's
     // first and last colours, as the side strip is stretched past the view's ends.
     for (int side = 0; side < 4; ++side) {
         const SDL_Rect& bar = bars[side];
+        const SDL_Rect& source = sources[side];
         if (bar.w <= 0 || bar.h <= 0) continue;
         if (side < 2) {
-            SDL_RenderCopy(renderer, edges[side], nullptr, &bar);
+            SDL_RenderCopy(renderer, from, &source, &bar);
         } else {
             // The strip's samples span the view's height only.
             const SDL_Rect along{bar.x, box.y, bar.w, box.h};
-            SDL_RenderCopy(renderer, edges[side], nullptr, &along);
-            const SDL_Rect first{0, 0, 1, 1}, last{0, kEdgeSamples - 1, 1, 1};
+            SDL_RenderCopy(renderer, from, &source, &along);
+            const SDL_Rect first{source.x, source.y, source.w, 1}, last{source.x, source.y + source.h - 1, source.w, 1};
             const SDL_Rect above{bar.x, 0, bar.w, box.y}, below{bar.x, box.y + box.h, bar.w, oh - box.y - box.h};
-            if (above.h > 0) SDL_RenderCopy(renderer, edges[side], &first, &above);
-            if (below.h > 0) SDL_RenderCopy(renderer, edges[side], &last, &below);
+            if (above.h > 0) SDL_RenderCopy(renderer, from, &first, &above);
+            if (below.h > 0) SDL_RenderCopy(renderer, from, &last, &below);
         }
     }
 }
