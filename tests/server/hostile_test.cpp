@@ -528,9 +528,15 @@ TEST_F(HostileClientTest, PlayersAreServedBesideTwentyThousandIdleAndTricklingCo
         }
     } reaper{trickler};
     Flood idle(port(), 10000, 50, Flood::Kind::Idle);
-    // A slow build on a busy machine takes a while to accept twenty thousand.
-    for (int i = 0; i < 600 && server_descriptors() < 9900; ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_GE(server_descriptors(), 9900) << "the house is full";
+    // A slow build on a busy machine takes a while to accept twenty thousand. Once
+    // full, the count dips and fills again as the server closes connections to make
+    // room, so the fullest it was seen is what tells.
+    long fullest = 0;
+    for (int i = 0; i < 600 && fullest < 9900; ++i) {
+        fullest = std::max(fullest, server_descriptors());
+        if (fullest < 9900) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GE(fullest, 9900) << "the house is full";
     std::this_thread::sleep_for(500ms);
     Played p = play(server_->base_url(), 3000ms, "besieged");
     EXPECT_EQ(p.failures, 0) << p.summary();
