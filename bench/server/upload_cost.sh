@@ -87,7 +87,8 @@ report ours "$uploads" "$1" "$2" "$3"
 command -v wrk >/dev/null || exit 0
 start_server
 before
-taskset -c "$load_cpus" wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/new_players.lua" "$url/" \
+# New players' uploads with no record (verify_upload.lua without RECORD).
+RECORD= taskset -c "$load_cpus" wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/verify_upload.lua" "$url/" \
     >"$work/wrk" 2>&1
 after
 stop_server

@@ -210,20 +210,6 @@ test("a new build is fetched in the background and runs from the next start, wit
   }, { folder });
 });
 
-// The mean colour of a rectangle of a screenshot.
-function meanColour({ width, pixels }, x0, y0, x1, y1) {
-  const sum = [0, 0, 0];
-  let n = 0;
-  for (let y = Math.floor(y0); y < Math.ceil(y1); y++) {
-    for (let x = Math.floor(x0); x < Math.ceil(x1); x++) {
-      const i = (y * width + x) * 4;
-      for (let c = 0; c < 3; c++) sum[c] += pixels[i + c];
-      n++;
-    }
-  }
-  return sum.map((v) => v / Math.max(n, 1));
-}
-
 test("a tall phone and a wide tablet: no black bars around the view, and a tap at each of its corners lands there", async () => {
   const screens = [
     { name: "tall", width: 390, height: 844, deviceScaleFactor: 3, bars: "above and below" },
@@ -248,7 +234,7 @@ test("a tall phone and a wide tablet: no black bars around the view, and a tap a
         : [[[0, 0, vx - 2, s.height], [vx + 1, 0, vx + 4, s.height]],
            [[vx + vw + 2, 0, s.width, s.height], [vx + vw - 4, 0, vx + vw - 1, s.height]]];
       for (const [bar, edge] of pairs) {
-        const b = meanColour(shot, ...bar), e = meanColour(shot, ...edge);
+        const b = h.meanColour(shot, ...bar), e = h.meanColour(shot, ...edge);
         assert.ok(Math.max(...b) > 12, `the bar ${s.bars} is not black: ${b.map(Math.round)}`);
         for (let c = 0; c < 3; c++) {
           assert.ok(Math.abs(b[c] - e[c]) < 30, `the bar ${s.bars} continues the view's edge: ${b.map(Math.round)} by ${e.map(Math.round)}`);

@@ -142,7 +142,21 @@ async function flyLevelOne(page, shotFile) {
   assert.ok(after > Math.min(before + 0.1, 0.99), `the black hole fell behind: its rim from ${before} to ${after}`);
 }
 
+// The mean colour of a rectangle of a screenshot (width and RGBA pixels).
+function meanColour({ width, pixels }, x0, y0, x1, y1) {
+  const sum = [0, 0, 0];
+  let n = 0;
+  for (let y = Math.floor(y0); y < Math.ceil(y1); y++) {
+    for (let x = Math.floor(x0); x < Math.ceil(x1); x++) {
+      const i = (y * width + x) * 4;
+      for (let c = 0; c < 3; c++) sum[c] += pixels[i + c];
+      n++;
+    }
+  }
+  return sum.map((v) => v / Math.max(n, 1));
+}
+
 module.exports = {
   root, webDir, startServer, firstFrame, openGame, waitFrames, storedSave, hideAndSync, closePage, holeTop,
-  gameOverShown, flyLevelOne,
+  gameOverShown, flyLevelOne, meanColour,
 };

@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { Browser } = require("./cdp.js");
-const { startServer, openGame, waitFrames, storedSave, hideAndSync, holeTop, gameOverShown } = require("./harness.js");
+const { startServer, openGame, waitFrames, storedSave, hideAndSync, holeTop, gameOverShown, meanColour } = require("./harness.js");
 
 // Screenshots the tests take: kept in JETFALL_WEB_SHOTS when it is given, else thrown away.
 const keepShots = !!process.env.JETFALL_WEB_SHOTS;
@@ -55,20 +55,6 @@ test("the splash shows before the game's pictures are made, and they come in beh
   assert.ok(last.passes > first.passes + 10, `frames went on while the pictures were made (${first.passes} to ${last.passes})`);
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
 });
-
-// The mean colour of a rectangle of a screenshot's pixels.
-function meanColour({ width, pixels }, x0, y0, x1, y1) {
-  const sum = [0, 0, 0];
-  let n = 0;
-  for (let y = Math.floor(y0); y < Math.ceil(y1); y++) {
-    for (let x = Math.floor(x0); x < Math.ceil(x1); x++) {
-      const i = (y * width + x) * 4;
-      for (let c = 0; c < 3; c++) sum[c] += pixels[i + c];
-      n++;
-    }
-  }
-  return sum.map((v) => v / Math.max(n, 1));
-}
 
 test("the splash's first frame, its bars the view's edges continued, comes before the rest of the files, which the game waits for", async () => {
   // A browser of its own: no service worker answers for the network.
