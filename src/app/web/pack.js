@@ -8,12 +8,12 @@
 const fs = require("node:fs");
 const path = require("node:path");
 
-const [out, ...specs] = process.argv.slice(2);
-if (!out || specs.length === 0) {
+const [out, ...entries] = process.argv.slice(2);
+if (!out || entries.length === 0) {
   console.error("usage: node pack.js OUT DEST=SOURCE [DEST=SOURCE...] [-EXCLUDED_DEST...]");
   process.exit(2);
 }
-const excluded = new Set(specs.filter((s) => s.startsWith("-")).map((s) => s.slice(1)));
+const excluded = new Set(entries.filter((s) => s.startsWith("-")).map((s) => s.slice(1)));
 const files = [];
 function add(dest, source) {
   if (excluded.has(dest)) return;
@@ -23,10 +23,10 @@ function add(dest, source) {
     files.push({ dest, source });
   }
 }
-for (const spec of specs.filter((s) => !s.startsWith("-"))) {
-  const at = spec.indexOf("=");
-  if (at <= 0) throw new Error("not DEST=SOURCE: " + spec);
-  add(spec.slice(0, at), spec.slice(at + 1));
+for (const entry of entries.filter((s) => !s.startsWith("-"))) {
+  const at = entry.indexOf("=");
+  if (at <= 0) throw new Error("not DEST=SOURCE: " + entry);
+  add(entry.slice(0, at), entry.slice(at + 1));
 }
 const bodies = files.map((f) => fs.readFileSync(f.source));
 const index = Buffer.from(JSON.stringify(files.map((f, i) => [f.dest, bodies[i].length])));
