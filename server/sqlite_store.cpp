@@ -56,7 +56,8 @@ constexpr const char* kSchemaSteps[] = {
     ALTER TABLE players ADD COLUMN verified_seq INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE players ADD COLUMN verified_at INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE players ADD COLUMN verified_record BLOB;
-    CREATE INDEX players_by_verified_rank ON players (verified_cents DESC, verified_seq);
+    CREATE INDEX players_by_verified_rank ON players (verified_cents DESC, verified_seq)
+        WHERE verified_cents >= 0;
     )sql",
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
@@ -417,6 +418,28 @@ void fill_name_keys(sqlite3* db)
     if (rc != SQLITE_DONE) throw StorageError(error_of(db));
 }
 
+// The verified board's index holds only the players who have a verified
+// score, the only ones its queries ask for (verified_cents >= 0): a player
+// without one, as most new players are, costs an upload no write to it.
+// Files from servers that kept every player in it have theirs rebuilt so,
+// in the transaction that brings their schema up to date. Either index
+// answers the same queries, so a file with either serves any server.
+void keep_verified_index_partial(sqlite3* db)
+{
+    sqlite3_stmt* stmt =
+        prepare(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'players_by_verified_rank'");
+    const int step = sqlite3_step(stmt);
+    const bool whole = step == SQLITE_ROW && column_view(stmt, 0).find(" WHERE ") == std::string_view::npos;
+    sqlite3_finalize(stmt);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) throw StorageError(error_of(db));
+    if (!whole) return;
+    exec_or_throw(db, R"sql(
+        DROP INDEX players_by_verified_rank;
+        CREATE INDEX players_by_verified_rank ON players (verified_cents DESC, verified_seq)
+            WHERE verified_cents >= 0;
+    )sql");
+}
+
 void migrate(sqlite3* db)
 {
     exec_or_throw(db, "BEGIN IMMEDIATE");
@@ -436,6 +459,7 @@ void migrate(sqlite3* db)
             if (v == 2) fill_name_keys(db);
             exec_or_throw(db, ("INSERT INTO schema_version (version) VALUES (" + std::to_string(v) + ")").c_str());
         }
+        keep_verified_index_partial(db);
         exec_or_throw(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,7 +3,8 @@
 # to two cores and the load to two others, new players' uploads (no records)
 # at 64 connections. Prints a line for each load: uploads/s, p99, the server's
 # CPU per upload (user and system apart, from /proc/PID/stat over the run), its
-# context switches (all its threads) and its write calls per upload.
+# context switches (all its threads) and its read and write calls per upload
+# (pread and pwrite among them; not recvmsg and sendmsg).
 #   ours  UPLOADS uploads from our own generator, a blocking thread per
 #         connection;
 #   wrk   WRK_SECONDS of wrk's (two event-loop threads), when wrk is installed.
@@ -44,26 +45,28 @@ stop_server() {
 }
 
 # utime and stime in clock ticks, and the context switches of every thread;
-# write-family system calls (pwrite, write; not sendmsg) are in /proc/PID/io.
+# read- and write-family system calls (pread, read, pwrite, write; not
+# recvmsg and sendmsg) are in /proc/PID/io.
 ticks() { awk '{print $14, $15}' "/proc/$pid/stat"; }
 switches() { cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
 writes() { awk '/^syscw:/ {print $2}' "/proc/$pid/io"; }
-before() { set -- $(ticks); user0=$1 sys0=$2; cs0=$(switches); w0=$(writes); }
-after() { set -- $(ticks); user1=$1 sys1=$2; cs1=$(switches); w1=$(writes); }
+reads() { awk '/^syscr:/ {print $2}' "/proc/$pid/io"; }
+before() { set -- $(ticks); user0=$1 sys0=$2; cs0=$(switches); w0=$(writes); r0=$(reads); }
+after() { set -- $(ticks); user1=$1 sys1=$2; cs1=$(switches); w1=$(writes); r1=$(reads); }
 hz=$(getconf CLK_TCK)
 
 # report LABEL UPLOADS RATE P99_MS FAILURES
 report() {
-    python3 - "$@" "$hz" "$user0" "$user1" "$sys0" "$sys1" "$cs0" "$cs1" "$w0" "$w1" <<'PY'
+    python3 - "$@" "$hz" "$user0" "$user1" "$sys0" "$sys1" "$cs0" "$cs1" "$w0" "$w1" "$r0" "$r1" <<'PY'
 import sys
 label, n, rate, p99, failures = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), sys.argv[5]
 hz = int(sys.argv[6])
-u0, u1, s0, s1, c0, c1, w0, w1 = map(int, sys.argv[7:15])
+u0, u1, s0, s1, c0, c1, w0, w1, r0, r1 = map(int, sys.argv[7:17])
 user = (u1 - u0) / hz * 1e6 / n
 system = (s1 - s0) / hz * 1e6 / n
 print(f"{label:<4}  uploads/s {rate:>7}  p99 {p99:5.2f} ms  failures {failures}  "
       f"cpu/upload {user + system:5.1f} us (user {user:4.1f}, system {system:4.1f})  "
-      f"switches/upload {(c1 - c0) / n:.2f}  writes/upload {(w1 - w0) / n:.2f}")
+      f"switches/upload {(c1 - c0) / n:.2f}  reads/upload {(r1 - r0) / n:.2f}  writes/upload {(w1 - w0) / n:.2f}")
 PY
 }
 

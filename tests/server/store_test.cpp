@@ -430,6 +430,82 @@ TEST_P(StoreTest, ASecondSchemaDatabaseKeepsEveryRowAndLearnsVerifiedRuns)
     EXPECT_EQ(store->upload_count(), 4);
 }
 
+// The third schema as its first servers left it, their verified board's index
+// holding every player, verified or not.
+constexpr std::string_view kThirdSchemaWholeIndex = R"sql(
+    CREATE TABLE schema_version (version INTEGER NOT NULL);
+    INSERT INTO schema_version (version) VALUES (1), (2), (3);
+    CREATE TABLE players (name TEXT NOT NULL PRIMARY KEY, email TEXT NOT NULL, email_key TEXT NOT NULL,
+                          best_cents INTEGER NOT NULL, best_seq INTEGER NOT NULL, best_at INTEGER NOT NULL,
+                          name_key TEXT NOT NULL DEFAULT '', best_verified INTEGER NOT NULL DEFAULT 0,
+                          verified_cents INTEGER NOT NULL DEFAULT -1, verified_seq INTEGER NOT NULL DEFAULT 0,
+                          verified_at INTEGER NOT NULL DEFAULT 0, verified_record BLOB);
+    CREATE INDEX players_by_rank ON players (best_cents DESC, best_seq);
+    CREATE INDEX players_by_key ON players (name_key);
+    CREATE TABLE player_allowances (name_key TEXT NOT NULL PRIMARY KEY, tokens REAL NOT NULL, at REAL NOT NULL,
+                                    granted INTEGER NOT NULL) WITHOUT ROWID;
+    CREATE TABLE scores (id INTEGER PRIMARY KEY, player TEXT NOT NULL, cents INTEGER NOT NULL, at INTEGER NOT NULL,
+                         verified INTEGER NOT NULL DEFAULT 0);
+    CREATE INDEX players_by_verified_rank ON players (verified_cents DESC, verified_seq);
+    INSERT INTO scores (player, cents, at, verified) VALUES ('alice', 500, 1700000000, 1), ('bob', 800, 1700000001, 0),
+                                                            ('dan', 300, 1700000002, 1);
+    INSERT INTO players VALUES
+        ('alice', 'alice@x', 'alice@x', 500, 1, 1700000000, 'alice', 1, 500, 1, 1700000000, 'run a'),
+        ('bob', 'bob@x', 'bob@x', 800, 2, 1700000001, 'bob', 0, -1, 2, 1700000001, NULL),
+        ('carol', 'carol@x', 'carol@x', -1, 0, 1700000003, 'carol', 0, -1, 0, 1700000003, NULL),
+        ('dan', 'dan@x', 'dan@x', 300, 3, 1700000002, 'dan', 1, 300, 3, 1700000002, 'run d');
+    )sql";
+
+// The verified board's index keeps only players with a verified score; a file
+// whose index keeps everyone has it rebuilt so when opened, and serves as before.
+TEST(SqliteStoreSchema, AWholeVerifiedIndexIsRebuiltForVerifiedPlayersOnly)
+{
+    TempDir dir;
+    const auto path = dir / "scores.db";
+    const auto scalar = [&](const std::string& sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string value;
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(
+                      db, sql.c_str(),
+                      [](void* into, int, char** fields, char**) {
+                          if (fields[0]) *static_cast<std::string*>(into) = fields[0];
+                          return 0;
+                      },
+                      &value, &error),
+                  SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return value;
+    };
+    scalar(std::string(kThirdSchemaWholeIndex));
+    const std::string index_sql = "SELECT sql FROM sqlite_master WHERE name = 'players_by_verified_rank'";
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "as left by an earlier server" : "opened again");
+        SqliteStore store(path, 2000ms, {});
+        EXPECT_NE(scalar(index_sql).find("WHERE verified_cents >= 0"), std::string::npos) << scalar(index_sql);
+        EXPECT_EQ(scalar("SELECT count(*) || ':' || max(version) FROM schema_version"), "3:3");
+        EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok") << "the index holds what its definition says";
+        const std::vector<BoardEntry> verified = store.top(10, Board::Verified);
+        EXPECT_EQ(verified, (std::vector<BoardEntry>{{"alice", 500, 1, 1700000000, true},
+                                                      {"dan", 300, 3, 1700000002, true}}));
+        EXPECT_EQ(store.bests_after(2, Board::Verified), (std::vector<BoardEntry>{{"dan", 300, 3, 1700000002, true}}));
+        EXPECT_EQ(store.top(10).size(), 3u) << "carol has claimed her nickname and has no score";
+        EXPECT_EQ(store.verified_run("dan"), (VerifiedRun{300, "run d"}));
+    }
+    // A player's first verified score joins the index, one unverified does not.
+    SqliteStore store(path, 2000ms, {});
+    Upload bob{"bob", "bob", "bob@x", 900, 1700000005, 1700000005.0, "run b"};
+    ASSERT_EQ(store.submit(bob).outcome, Outcome::Accepted);
+    Upload eve{"eve", "eve", "eve@x", 2000, 1700000006, 1700000006.0, {}};
+    ASSERT_EQ(store.submit(eve).outcome, Outcome::Accepted);
+    ASSERT_EQ(store.top(10, Board::Verified).size(), 3u);
+    EXPECT_EQ(store.top(10, Board::Verified)[0].name, "bob");
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+}
+
 std::string backend_name(const ::testing::TestParamInfo<Kind>& info)
 {
     return info.param == Kind::Sqlite ? "sqlite" : "postgres";
