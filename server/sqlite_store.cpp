@@ -429,7 +429,7 @@ void keep_verified_index_partial(sqlite3* db)
     sqlite3_stmt* stmt =
         prepare(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'players_by_verified_rank'");
     const int step = sqlite3_step(stmt);
-    const bool whole = step == SQLITE_ROW && column_view(stmt, 0).find(" WHERE ") == std::string_view::npos;
+    const bool whole = step == SQLITE_ROW && column_view(stmt, 0).find("WHERE") == std::string_view::npos;
     sqlite3_finalize(stmt);
     if (step != SQLITE_ROW && step != SQLITE_DONE) throw StorageError(error_of(db));
     if (!whole) return;
