@@ -13,10 +13,62 @@ constexpr std::size_t kBlock = 512;
 
 std::uint64_t id_of(std::string_view name)
 {
-    return std::hash<std::string_view>{}(name);
+    const std::uint64_t id = std::hash<std::string_view>{}(name);
+    return id != 0 ? id : 1;  // 0 marks a free slot
 }
 
+// The slots a table starts with; it doubles before more than three in four
+// are taken, so that a search ends soon.
+constexpr std::size_t kFirstSlots = 64;
+
 }  // namespace
+
+std::size_t RankIndex::Ids::home(std::uint64_t id) const
+{
+    // Fibonacci hashing: the top bits of the product, spread over the slots.
+    return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+}
+
+void RankIndex::Ids::grow(std::size_t slots)
+{
+    std::vector<Slot> old(slots);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+        if (s.id == 0) continue;
+        std::size_t i = home(s.id);
+        while (slots_[i].id != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = s;
+    }
+}
+
+void RankIndex::Ids::reserve(std::size_t n)
+{
+    std::size_t slots = std::max(kFirstSlots, slots_.size());
+    while (n * 4 > slots * 3) slots *= 2;
+    if (slots > slots_.size()) grow(slots);
+}
+
+RankIndex::Ids::Slot& RankIndex::Ids::emplace(std::uint64_t id, Key key, bool& fresh)
+{
+    reserve(used_ + 1);
+    std::size_t i = home(id);
+    while (slots_[i].id != 0 && slots_[i].id != id) i = (i + 1) & (slots_.size() - 1);
+    fresh = slots_[i].id == 0;
+    if (fresh) {
+        slots_[i] = Slot{id, key};
+        ++used_;
+    }
+    return slots_[i];
+}
+
+const RankIndex::Ids::Slot* RankIndex::Ids::find(std::uint64_t id) const
+{
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(id);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].id == id) return &slots_[i];
+        if (slots_[i].id == 0) return nullptr;
+    }
+}
 
 std::size_t RankIndex::block_of(Key key) const
 {
@@ -58,11 +110,12 @@ void RankIndex::erase(Key key)
 
 void RankIndex::put(std::uint64_t id, Key key)
 {
-    auto [it, fresh] = by_name_.try_emplace(id, key);
+    bool fresh = false;
+    Ids::Slot& slot = by_name_.emplace(id, key, fresh);
     if (!fresh) {
-        if (!(key < it->second)) return;
-        erase(it->second);
-        it->second = key;
+        if (!(key < slot.key)) return;
+        erase(slot.key);
+        slot.key = key;
     }
     insert(key);
 }
@@ -86,12 +139,13 @@ void RankIndex::offer(const std::vector<BoardEntry>& entries)
     by_name_.reserve(entries.size());
     for (const BoardEntry& e : entries) {
         const Key key{e.cents, e.seq};
-        auto [it, fresh] = by_name_.try_emplace(id_of(e.name), key);
+        bool fresh = false;
+        Ids::Slot& slot = by_name_.emplace(id_of(e.name), key, fresh);
         if (fresh) {
             keys.push_back(key);
-        } else if (key < it->second) {
-            std::replace(keys.begin(), keys.end(), it->second, key);
-            it->second = key;
+        } else if (key < slot.key) {
+            std::replace(keys.begin(), keys.end(), slot.key, key);
+            slot.key = key;
         }
     }
     std::sort(keys.begin(), keys.end());
@@ -105,9 +159,9 @@ void RankIndex::offer(const std::vector<BoardEntry>& entries)
 std::optional<Place> RankIndex::place(std::string_view name) const
 {
     const std::lock_guard lock(mutex_);
-    const auto it = by_name_.find(id_of(name));
-    if (it == by_name_.end()) return std::nullopt;
-    const Key key = it->second;
+    const Ids::Slot* slot = by_name_.find(id_of(name));
+    if (!slot) return std::nullopt;
+    const Key key = slot->key;
     const std::size_t b = block_of(key);
     std::size_t before = 0;
     for (std::size_t i = 0; i < b; ++i) before += blocks_[i].size();

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace jetfall::scores {
@@ -43,10 +42,32 @@ private:
     void erase(Key key);
     std::size_t block_of(Key key) const;
 
-    mutable std::mutex mutex_;
     // Players by a 64-bit hash of their nickname: a collision among a million
     // names has odds of about 1 in 30 million, and would only share a place.
-    std::unordered_map<std::uint64_t, Key> by_name_;
+    // Kept in one array, each id in the first free slot from where its hash
+    // points (0 marks a free slot, and no id is 0), so that finding a player
+    // among a million touches one place in memory rather than a bucket, a
+    // chain and a node.
+    class Ids {
+    public:
+        struct Slot {
+            std::uint64_t id = 0;
+            Key key{};
+        };
+        // The player's slot, `fresh` when it was added (with `key`) just now.
+        Slot& emplace(std::uint64_t id, Key key, bool& fresh);
+        const Slot* find(std::uint64_t id) const;
+        void reserve(std::size_t n);
+
+    private:
+        std::size_t home(std::uint64_t id) const;
+        void grow(std::size_t slots);
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
+    };
+
+    mutable std::mutex mutex_;
+    Ids by_name_;
     // All keys in order, cut into sorted blocks of at most 2 * kBlock.
     std::vector<std::vector<Key>> blocks_;
     std::size_t size_ = 0;

@@ -51,6 +51,21 @@ void BM_RaisedBest(benchmark::State& state)
 }
 BENCHMARK(BM_RaisedBest)->Arg(1000)->Arg(100'000)->Arg(1'000'000);
 
+// A new player's first best at the bottom of the board, as most uploads are
+// (new players' scores are mostly low, and equal scores go by who was first).
+void BM_NewPlayer(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    RankIndex index;
+    index.offer(players(n));
+    std::int64_t seq = n + 1;
+    for (auto _ : state) {
+        const std::int64_t i = seq++;
+        index.offer(BoardEntry{"new" + std::to_string(i), 0, i, 0, false});
+    }
+}
+BENCHMARK(BM_NewPlayer)->Arg(1000)->Arg(100'000)->Arg(1'000'000);
+
 void BM_LoadAtStart(benchmark::State& state)
 {
     const auto all = players(state.range(0));
