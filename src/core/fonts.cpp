@@ -51,6 +51,13 @@ std::vector<FontFace> gameFonts(const std::vector<std::filesystem::path>& folder
     return out;
 }
 
+std::vector<FontFace> shippedFonts(const std::filesystem::path& folder)
+{
+    std::vector<FontFace> out;
+    for (const Entry& e : kFonts) out.push_back({e.name, (folder / e.face).string(), e.size});
+    return out;
+}
+
 std::vector<FontFace> gameFonts()
 {
     return gameFonts({"/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/truetype/dejavu",

@@ -18,5 +18,8 @@ struct FontFace {
 std::vector<FontFace> gameFonts(const std::vector<std::filesystem::path>& folders);
 // The same with the system's font folders.
 std::vector<FontFace> gameFonts();
+// The font table with every face in this folder, as a build that ships them puts them
+// there: nothing is looked up (the folder may be filled after).
+std::vector<FontFace> shippedFonts(const std::filesystem::path& folder);
 
 }  // namespace core

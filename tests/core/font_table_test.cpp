@@ -48,6 +48,21 @@ TEST(FontTable, AMissingFaceFallsBackToDejaVuSans)
     }
 }
 
+TEST(FontTable, TheShippedFacesAreTheTablesInTheirFolderLookedUpOrNot)
+{
+    // The faces of the system's table, each named in the folder whatever is there now.
+    const auto found = core::gameFonts({"/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/truetype/dejavu"});
+    const auto shipped = core::shippedFonts("/no/such/folder");
+    ASSERT_EQ(shipped.size(), found.size());
+    for (std::size_t i = 0; i < shipped.size(); ++i) {
+        EXPECT_EQ(shipped[i].name, found[i].name);
+        EXPECT_EQ(shipped[i].size, found[i].size);
+        EXPECT_EQ(std::filesystem::path(shipped[i].file),
+                  std::filesystem::path("/no/such/folder") / std::filesystem::path(found[i].file).filename())
+            << shipped[i].name;
+    }
+}
+
 TEST(FontTable, TheLongestTextsOfTheScreensFitTheView)
 {
     ASSERT_TRUE(rt::sdl::initHeadless(nullptr));

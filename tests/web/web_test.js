@@ -82,6 +82,11 @@ test("the splash's first frame, its bars the view's edges continued, comes befor
     await page.send("Fetch.continueRequest", { requestId });
     await page.until("Module.jetfallStats.looksReady === Module.jetfallStats.looksTotal", 60000, "every picture made");
     assert.ok(await page.evaluate("Module.jetfallStats.passes") > 10, "the frames went on");
+    // The font faces came with the rest: the game opens each of them a frame apart from
+    // the twentieth frame on, and every one opens.
+    await page.until("Module.jetfallStats.passes > 40", 60000, "forty frames");
+    const faces = page.console.filter((line) => /jetfall: font/.test(line));
+    assert.deepEqual(faces, [], "every font face opens once the rest of the files are in");
     await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
   } finally {
     await own.close();

@@ -398,7 +398,8 @@ bool start(Game& g, std::vector<std::string> words)
         return false;
     }
     std::vector<rt::sdl::FontSpec> faces;
-    for (const core::FontFace& f : core::gameFonts({kFonts})) {
+    // The faces come with the rest of the files, after the game has started.
+    for (const core::FontFace& f : core::shippedFonts(kFonts)) {
         faces.push_back({f.name, f.file, f.size});
         g.unopenedFaces.push_back(f.name);
     }

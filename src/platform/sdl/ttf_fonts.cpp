@@ -24,6 +24,9 @@ TTF_Font* TtfFonts::Impl::measuring(int face) const
         f.opened = true;
         f.measure = TTF_OpenFont(f.file.c_str(), f.size);
         f.lineHeight = f.measure ? TTF_FontHeight(f.measure) : 0;
+#if defined(__EMSCRIPTEN__)
+        if (!f.measure) SDL_Log("jetfall: %s: %s: %s", f.name.c_str(), f.file.c_str(), TTF_GetError());
+#endif
     }
     return f.measure;
 }
@@ -77,15 +80,9 @@ std::unique_ptr<TtfFonts> TtfFonts::open(const std::vector<FontSpec>& specs, std
         const int size = std::max(wanted.size, 1);
         Impl::Face face;
 #if defined(__EMSCRIPTEN__)
-        // The page's faces are the build's own, in its data: a face that is there is
-        // opened when the game first measures or draws with it.
-        if (SDL_RWops* rw = SDL_RWFromFile(wanted.file.c_str(), "rb")) {
-            SDL_RWclose(rw);
-        } else {
-            impl->warnings.push_back(wanted.name + ": " + wanted.file + ": " + SDL_GetError());
-            failed.push_back(&wanted);
-            continue;
-        }
+        // The page's faces are the build's own, in the data that comes behind the
+        // splash's first frame (its build fails without them): each is opened when the
+        // game first measures or draws with it, which it does only once they are in.
 #else
         TTF_Font* font = TTF_OpenFont(wanted.file.c_str(), size);
         if (!font) {

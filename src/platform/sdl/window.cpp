@@ -74,9 +74,14 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if defined(__EMSCRIPTEN__)
+    // A page draws with WebGL only: its window is made for OpenGL at once, or SDL's
+    // renderer makes it again for that (the canvas sized and measured once more).
+    flags |= SDL_WINDOW_OPENGL;
+#endif
     impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    std::max(config.width, 1), std::max(config.height, 1),
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    std::max(config.width, 1), std::max(config.height, 1), flags);
     if (!impl->window) {
         if (error) *error = std::string("window: ") + SDL_GetError();
         return nullptr;
