@@ -95,9 +95,14 @@ test("the splash's first frame, its bars the view's edges continued, comes befor
 
 test("a level's first seconds by touch: the astronaut rises away from the black hole", async () => {
   const page = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
-  await waitFrames(page, 10);
-  const start = await page.screenshot(path.join(shotDir, "level-start.png"), 1 / 3);
-  const before = holeTop(start);
+  // The hole's swirl turns through four frames, ten steps each, and its rim reaches above
+  // the bonus buttons in some of them: one of four screenshots that far apart shows it.
+  let start = null, before = 1;
+  for (let shot = 0; shot < 4 && !(before < 0.99); shot++) {
+    await waitFrames(page, 10);
+    start = await page.screenshot(path.join(shotDir, "level-start.png"), 1 / 3);
+    before = holeTop(start);
+  }
   assert.ok(before < 0.99, `the black hole shows at the start (rim at ${before})`);
   assert.ok(!gameOverShown(start));
   // Taps below the astronaut, above the bonus buttons' band, jet it straight up.
