@@ -67,6 +67,13 @@ constexpr auto kLongestTurn = std::chrono::milliseconds(500);
 // Small answers go out with their head in one write.
 constexpr std::size_t kJoinedAnswer = 16 * 1024;
 using Clock = std::chrono::steady_clock;
+
+// A plain connection's socket, stream and deadlines work on their loop's own
+// executor, named as such, rather than on Asio's type-erased one, which every
+// read, write and deadline of a request copied, queried and destroyed.
+using LoopExecutor = net::io_context::executor_type;
+using PlainSocket = tcp::socket::rebind_executor<LoopExecutor>::other;
+using PlainStream = beast::basic_stream<tcp, LoopExecutor>;
 constexpr const char kBusy[] =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 16\r\n"
     "Connection: close\r\n\r\nConnection error";
@@ -507,7 +514,7 @@ public:
     }
 
 private:
-    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool kTls = !std::is_same_v<Stream, PlainStream>;
 
     // The handshake's place (kHandshakesAtOnce) goes to the next waiting.
     void end_handshake()
@@ -1242,7 +1249,7 @@ private:
     {
         Loop& first = *loops_.front();
         Loop& loop = *loops_[next_loop_++ % loops_.size()];
-        first.acceptor->async_accept(loop.context, [this, &first, &loop](beast::error_code ec, tcp::socket socket) {
+        first.acceptor->async_accept(loop.context, [this, &first, &loop](beast::error_code ec, PlainSocket socket) {
             if (ec == net::error::operation_aborted || shared_.stopping) return;
             if (ec) {
                 // Out of descriptors or another passing failure: wait a little
@@ -1260,7 +1267,7 @@ private:
         });
     }
 
-    void admit(Loop& loop, tcp::socket socket)
+    void admit(Loop& loop, PlainSocket socket)
     {
         beast::error_code ec;
         const tcp::endpoint remote = socket.remote_endpoint(ec);
@@ -1295,11 +1302,11 @@ private:
         socket.set_option(tcp::no_delay(true), ec);
         if (ssl_) {
             std::make_shared<Greeter>(shared_, loop.registry, loop.places, std::move(peer), per_address,
-                                      std::move(socket), *ssl_)
+                                      tcp::socket(std::move(socket)), *ssl_)
                 ->start();
         } else {
-            std::make_shared<Session<beast::tcp_stream>>(shared_, loop.registry, std::move(peer), per_address,
-                                                         std::move(socket))
+            std::make_shared<Session<PlainStream>>(shared_, loop.registry, std::move(peer), per_address,
+                                                   std::move(socket))
                 ->start();
         }
     }
