@@ -5,7 +5,8 @@
 // longest frame of the five seconds after it and the longest share of one frame there
 // that the game's own passes took (the bare page has none), as medians over a few runs;
 // and of the cold starts' frames in those five seconds, all runs together, the median,
-// the 90th percentile and the longest.
+// the 90th percentile and the longest; and when the game's code was compiled (cold and
+// kept: the same time tells that the browser compiled it anew from the worker's copy).
 //   node bench/web/first_seconds.js [--runs N] [--web DIR] [--bare DIR] [--only NAME]
 // With --bare, the bare SDL2 page in DIR (bench/web/bare) is measured too, cold and warm.
 // With --only, one start alone (e.g. --only splash). The pages are served by a
@@ -68,8 +69,9 @@ async function measure(browser, url) {
     return { longest: worst, longestPass: worstPass, frames };
   })()`);
   const controlled = await page.evaluate("!!(navigator.serviceWorker && navigator.serviceWorker.controller)");
+  const compiled = await page.evaluate("window.jetfallTimes.codeCompiled || null");
   await page.send("Target.closeTarget", { targetId: page.targetId }).catch(() => {});
-  return { first, longest, longestPass, frames, controlled };
+  return { first, longest, longestPass, frames, controlled, compiled };
 }
 
 const percentile = (xs, p) => {
@@ -80,6 +82,9 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+
+// The median time the code was compiled by, if the page tells it (the bare page does not).
+const compiledMs = (ms) => (ms.every((m) => m.compiled) ? Math.round(median(ms.map((m) => m.compiled))) : "-");
 
 async function series(folder, list) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "jetfall-first-seconds-"));
@@ -102,6 +107,8 @@ async function series(folder, list) {
       rows.push({
         start: s.name,
         coldFirstMs: Math.round(median(cold.map((m) => m.first))),
+        coldCompiledMs: compiledMs(cold),
+        warmCompiledMs: compiledMs(warm),
         warmFirstMs: Math.round(median(warm.map((m) => m.first))),
         coldLongestMs: Math.round(median(cold.map((m) => m.longest))),
         warmLongestMs: Math.round(median(warm.map((m) => m.longest))),

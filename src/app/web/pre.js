@@ -70,25 +70,82 @@ Module.preRun.push(function () {
   });
 });
 
-// The saves' database is opened as soon as this script runs, while the game's code is
-// still being made ready; the saves are read from it before the game boots.
+// The saves are read from their database as soon as the page starts (index.html), or
+// else as soon as this script runs, while the game's code is still being made ready (a
+// read of IndexedDB waits for the page's busy thread at every step), and put into the save
+// folder once the game's memory is there, before it boots: what the file system's own
+// first sync of the folder would have put there (its every entry, as the folder is empty
+// until then), in one read rather than one a file.
+var jetfallSavesRead = null;  // a promise of the entries by path, or of null if unread
 Module.preInit = Module.preInit || [];
 Module.preInit.push(function () {
-  try {
-    IDBFS.getDB("/saves", function () {});
-  } catch (e) {
-    console.warn("jetfall: the saves' database not opened early", e);
+  var early = Module["jetfallSaves"];
+  if (early) {
+    jetfallSavesRead = early.then(function (got) {
+      if (!got) return null;
+      // The file system's syncs go through the same connection.
+      if (!IDBFS.dbs["/saves"]) IDBFS.dbs["/saves"] = got.db;
+      return got.entries;
+    }, function () { return null; });
+    return;
   }
+  jetfallSavesRead = new Promise(function (resolve) {
+    try {
+      IDBFS.getDB("/saves", function (err, db) {
+        if (err) return resolve(null);
+        try {
+          var store = db.transaction([IDBFS.DB_STORE_NAME], "readonly").objectStore(IDBFS.DB_STORE_NAME);
+          var keys = store.getAllKeys(), values = store.getAll();
+          values.onsuccess = function () {
+            resolve(keys.result.map(function (path, i) { return [String(path), values.result[i]]; }));
+          };
+          values.onerror = function (e) {
+            e.preventDefault();
+            resolve(null);
+          };
+        } catch (e) {
+          resolve(null);
+        }
+      });
+    } catch (e) {
+      resolve(null);
+    }
+  });
 });
+// Writes the entries as the file system's sync does; false if one could not be.
+function jetfallStoreSaves(entries) {
+  entries.sort(function (a, b) { return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0; });
+  try {
+    entries.forEach(function (e) {
+      var path = e[0], entry = e[1];
+      if (FS.isDir(entry.mode)) FS.mkdirTree(path, entry.mode);
+      else if (FS.isFile(entry.mode)) FS.writeFile(path, entry.contents, { canOwn: true });
+      else return;
+      FS.chmod(path, entry.mode);
+      FS.utime(path, entry.timestamp, entry.timestamp);
+    });
+    return true;
+  } catch (e) {
+    console.warn("jetfall: the saves read early could not be written", e);
+    return false;
+  }
+}
 Module.preRun.push(function () {
   // SDL listens for keys on the canvas only, so a dialog's text field keeps its own.
   ENV["SDL_EMSCRIPTEN_KEYBOARD_ELEMENT"] = "#canvas";
   FS.mkdir("/saves");
   FS.mount(IDBFS, {}, "/saves");
   addRunDependency("jetfall-saves");
-  FS.syncfs(true, function (err) {
-    if (err) console.warn("jetfall: the saves could not be read", err);
-    removeRunDependency("jetfall-saves");
+  function syncFolder() {
+    FS.syncfs(true, function (err) {
+      if (err) console.warn("jetfall: the saves could not be read", err);
+      removeRunDependency("jetfall-saves");
+    });
+  }
+  if (!jetfallSavesRead) return syncFolder();
+  jetfallSavesRead.then(function (entries) {
+    if (entries && jetfallStoreSaves(entries)) removeRunDependency("jetfall-saves");
+    else syncFolder();
   });
 });
 
