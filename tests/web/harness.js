@@ -126,12 +126,24 @@ function gameOverShown(shot) {
   return hits > all * 0.002;
 }
 
+// A level's start with its black hole in sight: the hole's swirl turns through four
+// frames, ten steps each, and its rim reaches above the bonus buttons in some of them
+// only, so one of four screenshots that far apart shows it. The shot and the rim's height.
+async function holeAtStart(page, shotFile) {
+  let shot = null, rim = 1;
+  for (let n = 0; n < 4 && !(rim < 0.99); n++) {
+    await waitFrames(page, 10);
+    shot = await page.screenshot(shotFile, 1 / 3);
+    rim = holeTop(shot);
+  }
+  assert.ok(rim < 0.99, `the black hole shows at the start (rim at ${rim})`);
+  return { shot, rim };
+}
+
 // Level 1 flown by touch from its start: ten taps below the astronaut jet it up, away
 // from the black hole, and it is still flying.
 async function flyLevelOne(page, shotFile) {
-  await waitFrames(page, 10);
-  const before = holeTop(await page.screenshot(null, 1 / 3));
-  assert.ok(before < 0.99, `the black hole shows at the start (rim at ${before})`);
+  const before = (await holeAtStart(page, null)).rim;
   for (let i = 0; i < 10; i++) {
     await page.tapView(300, 960);
     await waitFrames(page, 14);
@@ -157,6 +169,6 @@ function meanColour({ width, pixels }, x0, y0, x1, y1) {
 }
 
 module.exports = {
-  root, webDir, startServer, firstFrame, openGame, waitFrames, storedSave, hideAndSync, closePage, holeTop,
+  root, webDir, startServer, firstFrame, openGame, waitFrames, storedSave, hideAndSync, closePage, holeTop, holeAtStart,
   gameOverShown, flyLevelOne, meanColour,
 };

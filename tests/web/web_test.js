@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { Browser } = require("./cdp.js");
-const { startServer, openGame, waitFrames, storedSave, hideAndSync, holeTop, gameOverShown, meanColour } = require("./harness.js");
+const { startServer, openGame, waitFrames, storedSave, hideAndSync, holeTop, holeAtStart, gameOverShown, meanColour } = require("./harness.js");
 
 // Screenshots the tests take: kept in JETFALL_WEB_SHOTS when it is given, else thrown away.
 const keepShots = !!process.env.JETFALL_WEB_SHOTS;
@@ -95,15 +95,7 @@ test("the splash's first frame, its bars the view's edges continued, comes befor
 
 test("a level's first seconds by touch: the astronaut rises away from the black hole", async () => {
   const page = await openGame(browser, server.base + "?start=room0&set=lvl=1&set=obuchenie=1&seed=3");
-  // The hole's swirl turns through four frames, ten steps each, and its rim reaches above
-  // the bonus buttons in some of them: one of four screenshots that far apart shows it.
-  let start = null, before = 1;
-  for (let shot = 0; shot < 4 && !(before < 0.99); shot++) {
-    await waitFrames(page, 10);
-    start = await page.screenshot(path.join(shotDir, "level-start.png"), 1 / 3);
-    before = holeTop(start);
-  }
-  assert.ok(before < 0.99, `the black hole shows at the start (rim at ${before})`);
+  const { shot: start, rim: before } = await holeAtStart(page, path.join(shotDir, "level-start.png"));
   assert.ok(!gameOverShown(start));
   // Taps below the astronaut, above the bonus buttons' band, jet it straight up.
   for (let i = 0; i < 10; i++) {

@@ -536,6 +536,7 @@ Atlas::Atlas(SDL_Renderer* renderer, const LookTable& looks, std::filesystem::pa
     uploaded_.assign(jobs_.size(), false);
     lastDrawn_.assign(jobs_.size(), 0);
     counted_.assign(n, false);
+    pictured_.assign(n, false);
     state_.assign(jobs_.size(), State::Queued);
     rasters_.resize(jobs_.size());
 }
@@ -559,8 +560,10 @@ void Atlas::endFrame()
     ++painted_;
     if (painted_ % 30 != 0) return;
     for (std::size_t job = 0; job < jobs_.size(); ++job) {
-        if (onDemand_[job] && uploaded_[job] && lastDrawn_[job] + kIdleFrames < painted_)
+        if (onDemand_[job] && uploaded_[job] && lastDrawn_[job] + kIdleFrames < painted_) {
             release(static_cast<int>(job));
+            pictured_[jobs_[job].look] = false;
+        }
     }
 }
 
@@ -579,7 +582,10 @@ void Atlas::releaseLastScreens()
 {
     screenSwept_ = true;
     for (std::size_t job = 0; job < jobs_.size(); ++job) {
-        if (onDemand_[job] && uploaded_[job] && lastDrawn_[job] < screenStart_) release(static_cast<int>(job));
+        if (onDemand_[job] && uploaded_[job] && lastDrawn_[job] < screenStart_) {
+            release(static_cast<int>(job));
+            pictured_[jobs_[job].look] = false;
+        }
     }
 }
 
@@ -979,6 +985,10 @@ void Atlas::upload(int job, Raster raster)
     uploaded_[job] = true;
     lastDrawn_[job] = painted_;
     if (!onDemand_[job]) ++uploadedJobs_;
+    if (!raster.placeholder && !pictured_[j.look]) {
+        pictured_[j.look] = true;
+        ++looksPictured_;
+    }
 }
 
 }  // namespace rt::sdl

@@ -133,6 +133,9 @@ public:
     int textures() const { return static_cast<int>(pages_.size() + own_.size()); }
     int pageSide() const { return pageSize_; }
     int placeholders() const { return placeholders_; }
+    // Looks whose first real picture (not a placeholder) has come in since they were last
+    // let go: a count that only grows, as a screen's pictures come.
+    std::uint64_t looksPictured() const { return looksPictured_; }
 
 private:
     enum class State : std::uint8_t { Queued, Working, Done, Taken };
@@ -186,6 +189,8 @@ private:
     std::uint64_t screenStart_ = 0;  // the painted frame the current screen began with
     bool screenSwept_ = true;        // its first full-view picture has been made
     int uploadedJobs_ = 0;  // of those that share pages
+    std::vector<bool> pictured_;            // by look: a real picture of it has come in
+    std::uint64_t looksPictured_ = 0;
     int placeholders_ = 0;
     std::vector<Page> pages_;
     std::vector<SDL_Texture*> own_;  // frames too large to share a page

@@ -315,6 +315,10 @@ struct Painter::Impl {
     double edgeScale = 1;
     int sinceReading = 0;
     int freshFrames = 0;  // frames of a new screen still read each (it fades in, or its pictures come)
+    // The atlas and its looks pictured at the last reading: a look's first picture come in
+    // since (a backdrop made late, a placeholder replaced) has the edges read once more.
+    const Atlas* readAtlas = nullptr;
+    std::uint64_t readPictured = 0;
 #endif
 };
 
@@ -376,12 +380,15 @@ Transform Painter::Impl::intoView(Transform t)
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         }
     }
-    if (haveEdges && freshFrames == 0 && ++sinceReading < kReadEvery) {
+    const bool newPictures = atlas.get() != readAtlas || atlas->looksPictured() != readPictured;
+    if (haveEdges && freshFrames == 0 && !newPictures && ++sinceReading < kReadEvery) {
         barsDirect = true;
         return t;
     }
     if (SDL_SetRenderTarget(renderer, viewTexture) != 0) return t;
     sinceReading = 0;
+    readAtlas = atlas.get();
+    readPictured = atlas->looksPictured();
     freshFrames = std::max(freshFrames - 1, 0);
     inView = true;
     t.box.x = 0;
