@@ -195,10 +195,18 @@ std::string format_date(std::int64_t unix_seconds)
 
 std::string email_key(std::string_view email)
 {
-    const locale_t loc = utf8_locale();
-    std::string key;
-    key.reserve(email.size());
+    // ASCII, nearly every address, folds by itself in place; C.UTF-8 folds
+    // no other ASCII letters than these.
+    std::string key(email);
     std::size_t pos = 0;
+    for (; pos < key.size(); ++pos) {
+        const auto c = static_cast<unsigned char>(key[pos]);
+        if (c >= 0x80) break;
+        if (c >= 'A' && c <= 'Z') key[pos] = static_cast<char>(c + ('a' - 'A'));
+    }
+    if (pos == key.size()) return key;
+    key.resize(pos);
+    const locale_t loc = utf8_locale();
     while (pos < email.size()) {
         // ASCII, nearly every address, folds by itself; C.UTF-8 folds no
         // other ASCII letters than these.
