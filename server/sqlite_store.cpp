@@ -670,11 +670,17 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         begin_ = prepare(writer_, "BEGIN IMMEDIATE");
         commit_ = prepare(writer_, "COMMIT");
         rollback_ = prepare(writer_, "ROLLBACK");
+        // The nickname's row when it is stored (its first column 1, the
+        // second whether another address owns it); when not, a row whose
+        // first column is 0 and whose second is NULL when no nickname has its
+        // key, else whether one that has belongs to another address. One
+        // statement for both, so that a new nickname's upload runs one
+        // fewer; a stored one's is answered by its first row.
         find_player_ = prepare(writer_,
-                               "SELECT email_key, best_cents, best_seq, best_at, best_verified, verified_cents "
-                               "FROM players WHERE name = ?1");
-        // NULL when no nickname has the key, else whether one belongs to another address.
-        find_owner_ = prepare(writer_, "SELECT max(email_key <> ?2) FROM players WHERE name_key = ?1");
+                               "SELECT 1, email_key <> ?3, best_cents, best_seq, best_at, best_verified, "
+                               "verified_cents FROM players WHERE name = ?1 "
+                               "UNION ALL "
+                               "SELECT 0, max(email_key <> ?3), 0, 0, 0, 0, 0 FROM players WHERE name_key = ?2");
         read_allowance_ = prepare(writer_, "SELECT tokens, at FROM player_allowances WHERE name_key = ?1");
         add_allowance_ = prepare(writer_,
                                  "INSERT INTO player_allowances (name_key, tokens, at, granted) "
@@ -721,12 +727,12 @@ SqliteStore::~SqliteStore()
 
 void SqliteStore::finish_statements()
 {
-    for (sqlite3_stmt* s : {begin_, commit_, rollback_, find_player_, find_owner_, read_allowance_, add_allowance_,
+    for (sqlite3_stmt* s : {begin_, commit_, rollback_, find_player_, read_allowance_, add_allowance_,
                             set_allowance_, add_score_, add_player_, raise_best_, mark_verified_, raise_verified_}) {
         sqlite3_finalize(s);
     }
     begin_ = commit_ = rollback_ = nullptr;
-    find_player_ = find_owner_ = read_allowance_ = add_allowance_ = set_allowance_ = add_score_ = add_player_ =
+    find_player_ = read_allowance_ = add_allowance_ = set_allowance_ = add_score_ = add_player_ =
         raise_best_ = nullptr;
     mark_verified_ = raise_verified_ = nullptr;
 }
@@ -837,30 +843,26 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
 {
     sqlite3_reset(find_player_);
     bind_text(find_player_, 1, player);
+    bind_text(find_player_, 2, key);
+    bind_text(find_player_, 3, email_key);
     const int found = sqlite3_step(find_player_);
-    if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
-    owner.known = found == SQLITE_ROW;
-    if (owner.known) {
-        owner.taken = column_view(find_player_, 0) != email_key;
-        owner.best = sqlite3_column_int64(find_player_, 1);
-        owner.best_seq = sqlite3_column_int64(find_player_, 2);
-        owner.best_at = sqlite3_column_int64(find_player_, 3);
-        owner.best_verified = sqlite3_column_int(find_player_, 4) != 0;
-        owner.verified_best = sqlite3_column_int64(find_player_, 5);
+    if (found == SQLITE_ROW) {
+        owner.known = sqlite3_column_int(find_player_, 0) != 0;
+        if (owner.known) {
+            owner.taken = sqlite3_column_int(find_player_, 1) != 0;
+            owner.best = sqlite3_column_int64(find_player_, 2);
+            owner.best_seq = sqlite3_column_int64(find_player_, 3);
+            owner.best_at = sqlite3_column_int64(find_player_, 4);
+            owner.best_verified = sqlite3_column_int(find_player_, 5) != 0;
+            owner.verified_best = sqlite3_column_int64(find_player_, 6);
+        } else {
+            // A new nickname: free unless a look-alike belongs to another address.
+            owner.key_unused = sqlite3_column_type(find_player_, 1) == SQLITE_NULL;
+            owner.taken = !owner.key_unused && sqlite3_column_int(find_player_, 1) != 0;
+        }
     }
     sqlite3_reset(find_player_);
-    if (owner.known) return true;
-    // A new nickname: free unless a look-alike belongs to another address.
-    sqlite3_reset(find_owner_);
-    bind_text(find_owner_, 1, key);
-    bind_text(find_owner_, 2, email_key);
-    const int other = sqlite3_step(find_owner_);
-    if (other == SQLITE_ROW) {
-        owner.key_unused = sqlite3_column_type(find_owner_, 0) == SQLITE_NULL;
-        owner.taken = !owner.key_unused && sqlite3_column_int(find_owner_, 0) != 0;
-    }
-    sqlite3_reset(find_owner_);
-    return other == SQLITE_ROW;
+    return found == SQLITE_ROW;
 }
 
 // One upload from the player's bucket: the bucket refills for the time since
