@@ -21,6 +21,16 @@ HttpAnswer reply(int status, std::string text)
     return HttpAnswer::text(status, std::move(text));
 }
 
+// Every stored upload's answer, one text shared by them all rather than one
+// made for each.
+HttpAnswer saved()
+{
+    static const auto text = std::make_shared<const std::string>("Score saved");
+    HttpAnswer a;
+    a.body = text;
+    return a;
+}
+
 HttpAnswer not_allowed(const char* allow, std::string text)
 {
     HttpAnswer a = reply(405, std::move(text));
@@ -148,7 +158,7 @@ bool ScoreService::hands_off(const HttpRequest& req) const
     return req.method == "POST" && req.path() == kUpload;
 }
 
-void ScoreService::hand_off(HttpRequest req, HttpReply reply_to)
+void ScoreService::hand_off(HttpRequest&& req, HttpReply reply_to)
 {
     if (hands_off(req)) return upload(req, std::move(reply_to));
     reply_to(answer(req));
@@ -249,7 +259,7 @@ HttpAnswer ScoreService::stored(const SubmitResult& result)
                 board_.offer(*best);
                 ranks_.offer(*best);
             }
-            return reply(200, "Score saved");
+            return saved();
         case Outcome::NameTaken:
             return reply(403, kTaken);
         case Outcome::Limited:
