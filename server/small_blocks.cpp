@@ -34,6 +34,7 @@ constexpr std::size_t chunk_for(std::size_t n)
     return c < 32 ? 32 : c;
 }
 
+#if JETFALL_KEEP_BLOCKS
 struct Free {
     Free* next;
 };
@@ -68,6 +69,7 @@ void arm(Kept& k)
     (void)reaper;
     k.armed = true;
 }
+#endif
 
 }  // namespace
 

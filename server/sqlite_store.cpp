@@ -111,6 +111,7 @@ void exec_or_throw(sqlite3* db, const char* sql)
 #define JETFALL_SQLITE_OWN_BLOCKS 1
 #endif
 
+#if JETFALL_SQLITE_OWN_BLOCKS
 namespace blocks {
 
 constexpr std::size_t kHeader = 8;  // SQLite asks for 8-byte alignment, as malloc's less its header gives
@@ -226,6 +227,7 @@ int start(void*)
 void stop(void*) {}
 
 }  // namespace blocks
+#endif
 
 void configure_sqlite_once()
 {
