@@ -100,10 +100,33 @@ std::string ipv4_text(const in_addr& a)
     return std::string(out, end);
 }
 
+// Dotted decimal as ipv4_text writes it: four numbers to 255 without leading
+// zeros, the form every peer's address comes in already.
+bool written_as_ipv4_text(std::string_view text)
+{
+    std::size_t pos = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (pos >= text.size() || text[pos] != '.') return false;
+            ++pos;
+        }
+        const std::size_t start = pos;
+        unsigned value = 0;
+        while (pos < text.size() && pos - start < 3 && text[pos] >= '0' && text[pos] <= '9') {
+            value = value * 10 + static_cast<unsigned>(text[pos] - '0');
+            ++pos;
+        }
+        const std::size_t digits = pos - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
+    }
+    return pos == text.size();
+}
+
 }  // namespace
 
 std::optional<std::string> canonical_address(std::string_view text)
 {
+    if (written_as_ipv4_text(text)) return std::string(text);
     const std::string s(text);
     in_addr v4{};
     if (inet_pton(AF_INET, s.c_str(), &v4) == 1) return ipv4_text(v4);
