@@ -765,7 +765,7 @@ private:
 
     // The handler answers when it can, from any thread; the answer comes
     // back to this connection's loop to be sent.
-    void hand_off(HttpRequest r)
+    void hand_off(HttpRequest&& r)
     {
         awaiting_ = true;
         try {

@@ -96,7 +96,7 @@ public:
     // Called on the event loop, so it must not wait: it does what is quick
     // and passes the request (it is the handler's to keep) and `reply` on to
     // whatever answers later, or calls `reply` at once.
-    virtual void hand_off(HttpRequest req, HttpReply reply) { reply(answer(req)); }
+    virtual void hand_off(HttpRequest&& req, HttpReply reply) { reply(answer(req)); }
     // True when the request may carry a body up to HttpLimits::max_large_body
     // rather than max_body; asked once its header is read.
     virtual bool takes_large_body(std::string_view method, std::string_view target) const { return false; }

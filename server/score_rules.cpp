@@ -117,8 +117,8 @@ locale_t utf8_locale()
 std::optional<QueryPairs> parse_query(std::string_view raw)
 {
     QueryPairs pairs;
-    // Room for the usual few fields at once; a query of many empty ones does not reserve for each.
-    pairs.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '&')) + 1, 8));
+    // Room for the usual few fields at once, without a pass to count them.
+    pairs.reserve(4);
     while (!raw.empty()) {
         const std::size_t amp = raw.find('&');
         const std::string_view part = raw.substr(0, amp);
@@ -138,6 +138,13 @@ std::optional<std::size_t> count_clean_chars(std::string_view text)
     std::size_t count = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // ASCII, nearly every character of an address or a nickname, at once.
+        if (const auto b = static_cast<unsigned char>(text[pos]); b < 0x80) {
+            if (b < 0x20 || b == 0x7F || b == '|') return std::nullopt;
+            ++pos;
+            ++count;
+            continue;
+        }
         const auto cp = next_code_point(text, pos);
         if (!cp || is_control(*cp) || *cp == U'|') return std::nullopt;
         ++count;
@@ -195,10 +202,18 @@ std::string format_date(std::int64_t unix_seconds)
 
 std::string email_key(std::string_view email)
 {
-    const locale_t loc = utf8_locale();
-    std::string key;
-    key.reserve(email.size());
+    // ASCII, nearly every address, folds by itself in place; C.UTF-8 folds
+    // no other ASCII letters than these.
+    std::string key(email);
     std::size_t pos = 0;
+    for (; pos < key.size(); ++pos) {
+        const auto c = static_cast<unsigned char>(key[pos]);
+        if (c >= 0x80) break;
+        if (c >= 'A' && c <= 'Z') key[pos] = static_cast<char>(c + ('a' - 'A'));
+    }
+    if (pos == key.size()) return key;
+    key.resize(pos);
+    const locale_t loc = utf8_locale();
     while (pos < email.size()) {
         // ASCII, nearly every address, folds by itself; C.UTF-8 folds no
         // other ASCII letters than these.

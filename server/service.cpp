@@ -21,6 +21,16 @@ HttpAnswer reply(int status, std::string text)
     return HttpAnswer::text(status, std::move(text));
 }
 
+// Every stored upload's answer, one text shared by them all rather than one
+// made for each.
+HttpAnswer saved()
+{
+    static const auto text = std::make_shared<const std::string>("Score saved");
+    HttpAnswer a;
+    a.body = text;
+    return a;
+}
+
 HttpAnswer not_allowed(const char* allow, std::string text)
 {
     HttpAnswer a = reply(405, std::move(text));
@@ -90,10 +100,33 @@ std::string ipv4_text(const in_addr& a)
     return std::string(out, end);
 }
 
+// Dotted decimal as ipv4_text writes it: four numbers to 255 without leading
+// zeros, the form every peer's address comes in already.
+bool written_as_ipv4_text(std::string_view text)
+{
+    std::size_t pos = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (pos >= text.size() || text[pos] != '.') return false;
+            ++pos;
+        }
+        const std::size_t start = pos;
+        unsigned value = 0;
+        while (pos < text.size() && pos - start < 3 && text[pos] >= '0' && text[pos] <= '9') {
+            value = value * 10 + static_cast<unsigned>(text[pos] - '0');
+            ++pos;
+        }
+        const std::size_t digits = pos - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
+    }
+    return pos == text.size();
+}
+
 }  // namespace
 
 std::optional<std::string> canonical_address(std::string_view text)
 {
+    if (written_as_ipv4_text(text)) return std::string(text);
     const std::string s(text);
     in_addr v4{};
     if (inet_pton(AF_INET, s.c_str(), &v4) == 1) return ipv4_text(v4);
@@ -148,7 +181,7 @@ bool ScoreService::hands_off(const HttpRequest& req) const
     return req.method == "POST" && req.path() == kUpload;
 }
 
-void ScoreService::hand_off(HttpRequest req, HttpReply reply_to)
+void ScoreService::hand_off(HttpRequest&& req, HttpReply reply_to)
 {
     if (hands_off(req)) return upload(req, std::move(reply_to));
     reply_to(answer(req));
@@ -249,7 +282,7 @@ HttpAnswer ScoreService::stored(const SubmitResult& result)
                 board_.offer(*best);
                 ranks_.offer(*best);
             }
-            return reply(200, "Score saved");
+            return saved();
         case Outcome::NameTaken:
             return reply(403, kTaken);
         case Outcome::Limited:

@@ -60,7 +60,7 @@ public:
     bool hands_off(const HttpRequest& req) const override;
     bool waits(const HttpRequest& req) const override;
     HttpAnswer answer(const HttpRequest& req) override;
-    void hand_off(HttpRequest req, HttpReply reply) override;
+    void hand_off(HttpRequest&& req, HttpReply reply) override;
 
     // An upload, on its event loop: the checks that cost little (the
     // address's allowance, the fields, the nickname's rules), then, when it

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -88,9 +91,153 @@ void exec_or_throw(sqlite3* db, const char* sql)
 // instead; ours are a few pages. Only possible before SQLite's first use.
 // Nor does anything here read SQLite's count of the memory it holds, which
 // costs a lock taken and given back around every one of its allocations.
+// SQLite's small blocks (a statement's cursors and cells, allocated at each
+// step and freed at each reset: some seventeen for an upload) come from a
+// few blocks kept per thread for each size rather than from malloc, whose
+// own cache keeps seven of a size and so hands most of a statement's back
+// to its slower lists. A block carries its size in front of it, so any
+// thread may free it; a thread keeps at most kKept of each size and gives
+// the rest, and all it keeps when it ends, back to malloc. Built for the
+// address sanitizer, SQLite keeps malloc's own so that its blocks are
+// checked.
+#if defined(__SANITIZE_ADDRESS__)
+#define JETFALL_SQLITE_OWN_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JETFALL_SQLITE_OWN_BLOCKS 0
+#endif
+#endif
+#ifndef JETFALL_SQLITE_OWN_BLOCKS
+#define JETFALL_SQLITE_OWN_BLOCKS 1
+#endif
+
+#if JETFALL_SQLITE_OWN_BLOCKS
+namespace blocks {
+
+constexpr std::size_t kHeader = 8;  // SQLite asks for 8-byte alignment, as malloc's less its header gives
+constexpr std::size_t kStep = 64;
+constexpr std::size_t kSizes = 16;  // kept sizes: 64, 128, ... 1024 bytes
+constexpr unsigned kKept = 16;
+
+struct Free {
+    Free* next;
+};
+
+// Plain data, so that it is there (empty) whenever a thread frees a block,
+// even while the thread ends; the Reaper gives back what it keeps then.
+struct Kept {
+    Free* first[kSizes];
+    unsigned count[kSizes];
+    bool armed;   // the thread's Reaper is made
+    bool ending;  // and has run: keep nothing more
+};
+
+thread_local Kept kept;
+
+struct Reaper {
+    ~Reaper()
+    {
+        kept.ending = true;
+        for (Free*& f : kept.first) {
+            while (f) std::free(reinterpret_cast<char*>(std::exchange(f, f->next)) - kHeader);
+        }
+    }
+};
+
+void arm()
+{
+    thread_local Reaper reaper;
+    (void)reaper;
+    kept.armed = true;
+}
+
+std::size_t rounded(std::size_t n)
+{
+    return n <= kStep * kSizes ? (n + kStep - 1) / kStep * kStep : (n + 7) & ~std::size_t{7};
+}
+
+std::size_t& size_of(void* p)
+{
+    return *reinterpret_cast<std::size_t*>(static_cast<char*>(p) - kHeader);
+}
+
+void* allocate(int n)
+{
+    if (n <= 0) return nullptr;
+    const std::size_t size = rounded(static_cast<std::size_t>(n));
+    if (size <= kStep * kSizes) {
+        const std::size_t i = size / kStep - 1;
+        if (Free* f = kept.first[i]) {
+            kept.first[i] = f->next;
+            --kept.count[i];
+            return f;
+        }
+    }
+    char* p = static_cast<char*>(std::malloc(size + kHeader));
+    if (!p) return nullptr;
+    *reinterpret_cast<std::size_t*>(p) = size;
+    return p + kHeader;
+}
+
+void release(void* p)
+{
+    if (!p) return;
+    const std::size_t size = size_of(p);
+    if (size <= kStep * kSizes && !kept.ending) {
+        if (!kept.armed) arm();
+        const std::size_t i = size / kStep - 1;
+        if (kept.count[i] < kKept) {
+            Free* f = static_cast<Free*>(p);
+            f->next = kept.first[i];
+            kept.first[i] = f;
+            ++kept.count[i];
+            return;
+        }
+    }
+    std::free(static_cast<char*>(p) - kHeader);
+}
+
+int block_size(void* p)
+{
+    return p ? static_cast<int>(size_of(p)) : 0;
+}
+
+void* reallocate(void* p, int n)
+{
+    if (!p) return allocate(n);
+    const std::size_t had = size_of(p);
+    if (n > 0 && static_cast<std::size_t>(n) <= had) return p;
+    void* q = allocate(n);
+    if (!q) return nullptr;
+    std::memcpy(q, p, had);
+    release(p);
+    return q;
+}
+
+int roundup(int n)
+{
+    return static_cast<int>(rounded(static_cast<std::size_t>(n)));
+}
+
+int start(void*)
+{
+    return SQLITE_OK;
+}
+
+void stop(void*) {}
+
+}  // namespace blocks
+#endif
+
 void configure_sqlite_once()
 {
     static const bool configured = [] {
+#if JETFALL_SQLITE_OWN_BLOCKS
+        static const sqlite3_mem_methods methods = {blocks::allocate,  blocks::release, blocks::reallocate,
+                                                    blocks::block_size, blocks::roundup, blocks::start,
+                                                    blocks::stop,       nullptr};
+        sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+#endif
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
@@ -525,11 +672,17 @@ SqliteStore::SqliteStore(const std::string& path, std::chrono::milliseconds busy
         begin_ = prepare(writer_, "BEGIN IMMEDIATE");
         commit_ = prepare(writer_, "COMMIT");
         rollback_ = prepare(writer_, "ROLLBACK");
+        // The nickname's row when it is stored (its first column 1, the
+        // second whether another address owns it); when not, a row whose
+        // first column is 0 and whose second is NULL when no nickname has its
+        // key, else whether one that has belongs to another address. One
+        // statement for both, so that a new nickname's upload runs one
+        // fewer; a stored one's is answered by its first row.
         find_player_ = prepare(writer_,
-                               "SELECT email_key, best_cents, best_seq, best_at, best_verified, verified_cents "
-                               "FROM players WHERE name = ?1");
-        // NULL when no nickname has the key, else whether one belongs to another address.
-        find_owner_ = prepare(writer_, "SELECT max(email_key <> ?2) FROM players WHERE name_key = ?1");
+                               "SELECT 1, email_key <> ?3, best_cents, best_seq, best_at, best_verified, "
+                               "verified_cents FROM players WHERE name = ?1 "
+                               "UNION ALL "
+                               "SELECT 0, max(email_key <> ?3), 0, 0, 0, 0, 0 FROM players WHERE name_key = ?2");
         read_allowance_ = prepare(writer_, "SELECT tokens, at FROM player_allowances WHERE name_key = ?1");
         add_allowance_ = prepare(writer_,
                                  "INSERT INTO player_allowances (name_key, tokens, at, granted) "
@@ -576,12 +729,12 @@ SqliteStore::~SqliteStore()
 
 void SqliteStore::finish_statements()
 {
-    for (sqlite3_stmt* s : {begin_, commit_, rollback_, find_player_, find_owner_, read_allowance_, add_allowance_,
+    for (sqlite3_stmt* s : {begin_, commit_, rollback_, find_player_, read_allowance_, add_allowance_,
                             set_allowance_, add_score_, add_player_, raise_best_, mark_verified_, raise_verified_}) {
         sqlite3_finalize(s);
     }
     begin_ = commit_ = rollback_ = nullptr;
-    find_player_ = find_owner_ = read_allowance_ = add_allowance_ = set_allowance_ = add_score_ = add_player_ =
+    find_player_ = read_allowance_ = add_allowance_ = set_allowance_ = add_score_ = add_player_ =
         raise_best_ = nullptr;
     mark_verified_ = raise_verified_ = nullptr;
 }
@@ -692,30 +845,26 @@ bool SqliteStore::look_up(const std::string& player, const std::string& key, con
 {
     sqlite3_reset(find_player_);
     bind_text(find_player_, 1, player);
+    bind_text(find_player_, 2, key);
+    bind_text(find_player_, 3, email_key);
     const int found = sqlite3_step(find_player_);
-    if (found != SQLITE_ROW && found != SQLITE_DONE) return false;
-    owner.known = found == SQLITE_ROW;
-    if (owner.known) {
-        owner.taken = column_view(find_player_, 0) != email_key;
-        owner.best = sqlite3_column_int64(find_player_, 1);
-        owner.best_seq = sqlite3_column_int64(find_player_, 2);
-        owner.best_at = sqlite3_column_int64(find_player_, 3);
-        owner.best_verified = sqlite3_column_int(find_player_, 4) != 0;
-        owner.verified_best = sqlite3_column_int64(find_player_, 5);
+    if (found == SQLITE_ROW) {
+        owner.known = sqlite3_column_int(find_player_, 0) != 0;
+        if (owner.known) {
+            owner.taken = sqlite3_column_int(find_player_, 1) != 0;
+            owner.best = sqlite3_column_int64(find_player_, 2);
+            owner.best_seq = sqlite3_column_int64(find_player_, 3);
+            owner.best_at = sqlite3_column_int64(find_player_, 4);
+            owner.best_verified = sqlite3_column_int(find_player_, 5) != 0;
+            owner.verified_best = sqlite3_column_int64(find_player_, 6);
+        } else {
+            // A new nickname: free unless a look-alike belongs to another address.
+            owner.key_unused = sqlite3_column_type(find_player_, 1) == SQLITE_NULL;
+            owner.taken = !owner.key_unused && sqlite3_column_int(find_player_, 1) != 0;
+        }
     }
     sqlite3_reset(find_player_);
-    if (owner.known) return true;
-    // A new nickname: free unless a look-alike belongs to another address.
-    sqlite3_reset(find_owner_);
-    bind_text(find_owner_, 1, key);
-    bind_text(find_owner_, 2, email_key);
-    const int other = sqlite3_step(find_owner_);
-    if (other == SQLITE_ROW) {
-        owner.key_unused = sqlite3_column_type(find_owner_, 0) == SQLITE_NULL;
-        owner.taken = !owner.key_unused && sqlite3_column_int(find_owner_, 0) != 0;
-    }
-    sqlite3_reset(find_owner_);
-    return other == SQLITE_ROW;
+    return found == SQLITE_ROW;
 }
 
 // One upload from the player's bucket: the bucket refills for the time since

@@ -56,7 +56,6 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* find_player_ = nullptr;
-    sqlite3_stmt* find_owner_ = nullptr;
     sqlite3_stmt* read_allowance_ = nullptr;
     sqlite3_stmt* add_allowance_ = nullptr;
     sqlite3_stmt* set_allowance_ = nullptr;

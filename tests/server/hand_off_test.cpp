@@ -53,7 +53,7 @@ public:
     bool hands_off(const HttpRequest& req) const override { return req.path() != "/now"; }
     bool waits(const HttpRequest&) const override { return false; }
     HttpAnswer answer(const HttpRequest&) override { return HttpAnswer::text(200, "now"); }
-    void hand_off(HttpRequest req, HttpReply reply) override
+    void hand_off(HttpRequest&& req, HttpReply reply) override
     {
         if (req.path() == "/throw") throw std::runtime_error("the handler failed");
         if (req.path() == "/drop") return;

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace jetfall::scores::testing {
 namespace {
@@ -91,6 +94,26 @@ TEST_F(DefaultLimits, OnePlayerSendingAHundredInAMinuteGetsTheAllowance)
     EXPECT_EQ(saved + limited, 100);
     EXPECT_EQ(store_.upload_count(), saved);
     EXPECT_EQ(upload("Bob", "bob@x"), 200) << "another player behind the same address";
+}
+
+// An address is limited under one text however it was written: the dotted
+// decimal that peers come in as stays as it is, anything else is rewritten so
+// or refused.
+TEST(ClientAddress, EachAddressHasOneText)
+{
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"127.0.0.1", "127.0.0.1"},       {"255.255.255.255", "255.255.255.255"},
+        {"0.0.0.0", "0.0.0.0"},           {"10.200.3.40", "10.200.3.40"},
+        {"::ffff:10.0.0.1", "10.0.0.1"},  {"::1", "::1"},
+        {"2001:DB8::1", "2001:db8::1"},   {"01.2.3.4", std::nullopt},
+        {"1.2.3", std::nullopt},          {"1.2.3.4.5", std::nullopt},
+        {"256.1.1.1", std::nullopt},      {"1.2.3.1000", std::nullopt},
+        {"1.2.3.4 ", std::nullopt},       {"", std::nullopt},
+        {"1..2.3", std::nullopt},         {"a.b.c.d", std::nullopt},
+    };
+    for (const auto& [text, canonical] : cases) {
+        EXPECT_EQ(canonical_address(text), canonical) << "'" << text << "'";
+    }
 }
 
 }  // namespace

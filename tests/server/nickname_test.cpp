@@ -3,6 +3,7 @@
 // space (white space, trimmed or joined like any) is put in.
 
 #include "nickname.hpp"
+#include "score_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,19 @@ TEST(Nickname, PlainAsciiComesOutAsThroughIcu)
     EXPECT_EQ(parse_nickname("l1")->key, parse_nickname("ll")->key);
     EXPECT_EQ(parse_nickname("rn")->key, parse_nickname("m")->key);
     EXPECT_NE(parse_nickname("ab")->key, parse_nickname("ba")->key);
+}
+
+// An address's key folds its ASCII letters wherever they stand, before and
+// after letters that are not ASCII, and keeps a byte that is no UTF-8 as it is.
+TEST(EmailKey, FoldsAsciiBesideWhatIsNot)
+{
+    const std::string umlauts = "\xc3\x84\xc3\x96";  // ÄÖ
+    EXPECT_EQ(email_key("Pilot@Example.COM"), "pilot@example.com");
+    EXPECT_EQ(email_key(""), "");
+    EXPECT_EQ(email_key("AbC." + umlauts + "@Q.Org"), "abc." + email_key(umlauts) + "@q.org");
+    EXPECT_EQ(email_key(umlauts + "X"), email_key(umlauts) + "x");
+    EXPECT_EQ(email_key("A\xff" "B"), "a\xff" "b");
+    EXPECT_EQ(email_key("\xc3"), "\xc3");
 }
 
 }  // namespace
