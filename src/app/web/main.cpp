@@ -285,7 +285,7 @@ struct Game {
     std::unique_ptr<rt::sdl::Window> window;
     std::optional<rt::LookTable> looks;
     std::unique_ptr<rt::sdl::TtfFonts> fonts;
-    std::vector<std::string> unopenedFaces;  // opened a frame each once the first is up
+    bool facesOpen = false;  // the font faces, opened a frame each once the first is up
     std::unique_ptr<rt::sdl::Painter> painter;
     LateAudio audio;
     std::vector<std::pair<std::string, rt::sdl::Sample>> effects;  // read, not yet given to the mixer
@@ -340,13 +340,12 @@ void pass()
         jetfall_flight(flying ? 1 : 0);
     }
     if (g.passes == 1) jetfall_started();
-    // The font faces, which the splash does not draw with, opened a face every other frame
-    // once it has been up a while (past the frames that start making its sharp pictures;
-    // the first measure opens one sooner), so the first text screen need not.
-    if (g.passes >= 20 && g.passes % 2 == 0 && !g.unopenedFaces.empty()) {
-        g.fonts->lineHeight(g.unopenedFaces.back());
-        g.unopenedFaces.pop_back();
-    }
+    // The font faces, which the splash does not draw with, opened every other frame once
+    // the files are in (at their view size for measuring, then at the size the texts are
+    // drawn at; the first measure or text opens one sooner), so the first text screen,
+    // which may come a second after the first frame, need not: each takes a frame some
+    // 40 ms on a phone. Not in the frame that opens the sound.
+    if (g.passes >= 3 && g.passes % 2 == 1 && !g.facesOpen) g.facesOpen = !g.painter->openFace();
     // The sound once the first frame is up, while the first screen shows: the device,
     // then the effects, then the music, a piece a frame.
     if (g.passes == 2) {
@@ -399,10 +398,7 @@ bool start(Game& g, std::vector<std::string> words)
     }
     std::vector<rt::sdl::FontSpec> faces;
     // The faces come with the rest of the files, after the game has started.
-    for (const core::FontFace& f : core::shippedFonts(kFonts)) {
-        faces.push_back({f.name, f.file, f.size});
-        g.unopenedFaces.push_back(f.name);
-    }
+    for (const core::FontFace& f : core::shippedFonts(kFonts)) faces.push_back({f.name, f.file, f.size});
     g.fonts = rt::sdl::TtfFonts::open(faces, &error);
     if (!g.fonts) {
         fail("нет шрифтов: " + error);

@@ -126,6 +126,11 @@ public:
     // progress bar (0..1) and a close cross in the top-right corner.
     void paintVideo(double progress, double elapsedFrames);
     PainterStats stats() const;
+    // Opens the next font face not open yet: at its view size for measuring, then at the
+    // pixel size the last frame drew its texts at (opening one parses the face file: the
+    // browser version opens them between frames before the first text screen needs them).
+    // False once every face is open at both.
+    bool openFace();
     // For measuring only: every call drawn as it comes (each outlined text as its five
     // draws, whatever covers it), as the painter did before it learnt better.
     void setPlain(bool plain);

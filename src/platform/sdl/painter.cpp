@@ -275,15 +275,18 @@ struct Painter::Impl {
     struct Laid {
         TextCall call;
         std::vector<PlacedLine> lines;
+        std::uint64_t used = 0;  // the last frame that drew it
     };
     std::vector<Laid> laid;
-    std::size_t nextLaid = 0;
+    std::uint64_t paintedFrames = 0;
     bool eager = false;  // prepared: the workers make the looks
     bool plain = false;  // every call drawn as it comes (for measuring)
     std::uint64_t pixelsDrawn = 0, quadsDrawn = 0, viewPixels = 0;
     std::vector<const TextCall*> run;
     double maxScale = INFINITY;
+    double lastScale = 0;  // the view's output pixels per view pixel in the last frame
     int videoScene = -1;  // the video's frame last painted
+    bool laidNew = false;  // this frame has laid out a text not laid out before
 #if JETFALL_STEPPED_LOOKS
     bool inVideo = false;  // painting the video
     bool firstPainted = false;
@@ -500,6 +503,9 @@ Transform Painter::Impl::begin(double left, double top)
     t.box = Letterbox::fit(ow, oh);
     t.left = left;
     t.top = top;
+    lastScale = t.box.scale;
+    laidNew = false;
+    ++paintedFrames;
     return t;
 }
 
@@ -630,13 +636,31 @@ const std::vector<PlacedLine>& Painter::Impl::layout(const TextCall& call, doubl
             break;
         }
     }
-    if (!hit) {
-        if (laid.size() < kKept) {
-            hit = &laid.emplace_back();
-        } else {
-            hit = &laid[nextLaid];
-            nextLaid = (nextLaid + 1) % kKept;
+    if (hit) {
+        hit->used = paintedFrames;
+    } else {
+        // The one drawn longest ago makes way.
+        Laid* old = nullptr;
+        if (laid.size() >= kKept) {
+            old = &laid.front();
+            for (Laid& l : laid) {
+                if (l.used < old->used) old = &l;
+            }
         }
+#if JETFALL_STEPPED_LOOKS
+        // Past the frame's time, one new text a frame is laid out (measuring loads each new
+        // glyph of its face): the others wait for the next frames, drawn with nothing;
+        // not if the kept layouts are all drawn frame after frame, as a held one would
+        // then wait for good.
+        if (laidNew && std::chrono::steady_clock::now() >= previewUntil && (!old || old->used + 1 < paintedFrames)) {
+            static const std::vector<PlacedLine> none;
+            dx = dy = 0;
+            return none;
+        }
+        laidNew = true;
+#endif
+        hit = old ? old : &laid.emplace_back();
+        hit->used = paintedFrames;
         hit->call = call;
         hit->lines = layoutText(metrics, call);
     }
@@ -1159,6 +1183,26 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     m.outOfView(screen.box);
 #endif
     m.endFrame();
+}
+
+bool Painter::openFace()
+{
+    TtfFonts::Impl& fonts = impl_->fonts;
+    for (std::size_t k = 0; k < fonts.faces.size(); ++k) {
+        const auto face = static_cast<int>(k);
+        TtfFonts::Impl::Face& f = fonts.faces[k];
+        if (!f.opened) {
+            fonts.measuring(face);
+            return true;
+        }
+        if (!(impl_->lastScale > 0)) continue;
+        const int px = std::max(1, static_cast<int>(std::lround(f.size * impl_->lastScale)));
+        if (px != f.size && f.rendering.find(px) == f.rendering.end()) {
+            fonts.at(face, px);
+            return true;
+        }
+    }
+    return false;
 }
 
 PainterStats Painter::stats() const
