@@ -499,13 +499,21 @@ std::optional<Raster> Atlas::stepOn(int job, std::chrono::steady_clock::time_poi
         if (plan->w * plan->h < kSteppedAbove ||
             std::filesystem::exists(prerenderedFile(dir_.parent_path() / "prerendered", look, j.first, *plan)))
             return make(job);
-        s->picture = web::SteppedSvg::parse(plan->text(s->svg), plan->w, plan->h);
-        if (s->picture) s->surface = uncleared(s->picture->width(), s->picture->height());
-        if (!s->surface) return fromStrip(look, nullptr, *plan, maxSide_, onDemand_[job]);
         s->plan = std::move(*plan);
         stepping_ = std::move(s);
-        // Reading and parsing a large picture is a frame's share of its own: its
-        // shapes start in the next frame if this one has had its time.
+        // Reading, parsing and drawing a large picture's shapes each start a frame of
+        // their own if the one before has had its time.
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    }
+    if (!stepping_->picture) {
+        Stepping& s = *stepping_;
+        s.picture = web::SteppedSvg::parse(s.plan.text(s.svg), s.plan.w, s.plan.h);
+        if (s.picture) s.surface = uncleared(s.picture->width(), s.picture->height());
+        if (!s.surface) {
+            Raster r = fromStrip(look, nullptr, s.plan, maxSide_, onDemand_[job]);
+            stepping_.reset();
+            return r;
+        }
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
     }
     Stepping& s = *stepping_;
