@@ -17,6 +17,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,8 @@ constexpr double kVideoSeconds = 4.0;
 // a few hundred MB of pictures and spend its first seconds rasterizing them on the one
 // thread the page has.
 constexpr double kMaxLookScale = 1.25;
+// What a frame spends loading the font faces' common glyphs ahead of the texts.
+constexpr auto kGlyphsPerFrame = std::chrono::milliseconds(4);
 
 // The JavaScript of the page's side is kept as written: the formatter would break it.
 // clang-format off
@@ -286,6 +289,7 @@ struct Game {
     std::optional<rt::LookTable> looks;
     std::unique_ptr<rt::sdl::TtfFonts> fonts;
     bool facesOpen = false;  // the font faces, opened a frame each once the first is up
+    bool glyphsIn = false;  // their common glyphs loaded, a few a frame
     std::unique_ptr<rt::sdl::Painter> painter;
     LateAudio audio;
     std::vector<std::pair<std::string, rt::sdl::Sample>> effects;  // read, not yet given to the mixer
@@ -346,6 +350,10 @@ void pass()
     // which may come a second after the first frame, need not: each takes a frame some
     // 40 ms on a phone. Not in the frame that opens the sound.
     if (g.passes >= 3 && g.passes % 2 == 1 && !g.facesOpen) g.facesOpen = !g.painter->openFace();
+    // In the other frames, the glyphs texts are mostly made of loaded into the faces
+    // opened, a few milliseconds' worth a frame.
+    if (g.passes >= 4 && g.passes % 2 == 0 && !g.glyphsIn)
+        g.glyphsIn = !g.painter->warmGlyphs(std::chrono::steady_clock::now() + kGlyphsPerFrame);
     // The sound once the first frame is up, while the first screen shows: the device,
     // then the effects, then the music, a piece a frame.
     if (g.passes == 2) {

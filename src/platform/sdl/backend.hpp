@@ -10,6 +10,7 @@
 #include "platform/runtime/touch.hpp"
 #include "platform/video.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -131,6 +132,10 @@ public:
     // browser version opens them between frames before the first text screen needs them).
     // False once every face is open at both.
     bool openFace();
+    // Loads the glyphs a text is most likely made of (the Russian letters, the digits, the
+    // marks) into the faces already open, at both sizes, until the time is up: a new
+    // screen's texts then measure and draw without loading them. False once all are in.
+    bool warmGlyphs(std::chrono::steady_clock::time_point until);
     // For measuring only: every call drawn as it comes (each outlined text as its five
     // draws, whatever covers it), as the painter did before it learnt better.
     void setPlain(bool plain);

@@ -287,6 +287,10 @@ struct Painter::Impl {
     double lastScale = 0;  // the view's output pixels per view pixel in the last frame
     int videoScene = -1;  // the video's frame last painted
     bool laidNew = false;  // this frame has laid out a text not laid out before
+    // Where warmGlyphs goes on: the face, at its view size (0) or its drawing size (1),
+    // and the next glyph.
+    std::size_t warmFace = 0, warmGlyph = 0;
+    int warmSize = 0;
 #if JETFALL_STEPPED_LOOKS
     bool inVideo = false;  // painting the video
     bool firstPainted = false;
@@ -1200,6 +1204,57 @@ bool Painter::openFace()
         if (px != f.size && f.rendering.find(px) == f.rendering.end()) {
             fonts.at(face, px);
             return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+// The glyphs the game's texts are mostly made of, the most common first.
+constexpr char32_t kCommonGlyphs[] = U"оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё ОЕАИНТСРВЛКМДПУЯЫЬГЗБЧЙХЖШЮЦЩЭФЪЁ"
+                                     U"0123456789.,:;!?-+%()«»\"'/";
+}  // namespace
+
+bool Painter::warmGlyphs(std::chrono::steady_clock::time_point until)
+{
+    Impl& m = *impl_;
+    TtfFonts::Impl& fonts = m.fonts;
+    constexpr std::size_t kCount = std::size(kCommonGlyphs) - 1;
+    while (m.warmFace < fonts.faces.size()) {
+        if (std::chrono::steady_clock::now() >= until) return true;
+        TtfFonts::Impl::Face& f = fonts.faces[m.warmFace];
+        TTF_Font* font = nullptr;
+        if (m.warmSize == 0) {
+            if (!f.opened) return true;  // not open yet: openFace opens it
+            font = f.measure;
+        } else {
+            const int px = m.lastScale > 0 ? std::max(1, static_cast<int>(std::lround(f.size * m.lastScale))) : 0;
+            if (px == 0) return true;
+            if (px == f.size) {
+                font = f.measure;
+            } else {
+                auto it = f.rendering.find(px);
+                if (it == f.rendering.end()) return true;
+                font = it->second;
+            }
+        }
+        if (font && m.warmGlyph < kCount) {
+            const auto ch = static_cast<Uint32>(kCommonGlyphs[m.warmGlyph]);
+            if (TTF_GlyphIsProvided32(font, ch)) {
+                if (m.warmSize == 0) {
+                    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+                    TTF_GlyphMetrics32(font, ch, &minx, &maxx, &miny, &maxy, &advance);
+                } else if (SDL_Surface* g = TTF_RenderGlyph32_Blended(font, ch, SDL_Color{255, 255, 255, 255})) {
+                    SDL_FreeSurface(g);
+                }
+            }
+            ++m.warmGlyph;
+            continue;
+        }
+        m.warmGlyph = 0;
+        if (++m.warmSize == 2) {
+            m.warmSize = 0;
+            ++m.warmFace;
         }
     }
     return false;
