@@ -17,6 +17,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,8 @@ constexpr double kVideoSeconds = 4.0;
 // a few hundred MB of pictures and spend its first seconds rasterizing them on the one
 // thread the page has.
 constexpr double kMaxLookScale = 1.25;
+// What a frame spends loading the font faces' common glyphs ahead of the texts.
+constexpr auto kGlyphsPerFrame = std::chrono::milliseconds(4);
 
 // The JavaScript of the page's side is kept as written: the formatter would break it.
 // clang-format off
@@ -285,7 +288,8 @@ struct Game {
     std::unique_ptr<rt::sdl::Window> window;
     std::optional<rt::LookTable> looks;
     std::unique_ptr<rt::sdl::TtfFonts> fonts;
-    std::vector<std::string> unopenedFaces;  // opened a frame each once the first is up
+    bool facesOpen = false;  // the font faces, opened a frame each once the first is up
+    bool glyphsIn = false;  // their common glyphs loaded, a few a frame
     std::unique_ptr<rt::sdl::Painter> painter;
     LateAudio audio;
     std::vector<std::pair<std::string, rt::sdl::Sample>> effects;  // read, not yet given to the mixer
@@ -340,13 +344,16 @@ void pass()
         jetfall_flight(flying ? 1 : 0);
     }
     if (g.passes == 1) jetfall_started();
-    // The font faces, which the splash does not draw with, opened a face every other frame
-    // once it has been up a while (past the frames that start making its sharp pictures;
-    // the first measure opens one sooner), so the first text screen need not.
-    if (g.passes >= 20 && g.passes % 2 == 0 && !g.unopenedFaces.empty()) {
-        g.fonts->lineHeight(g.unopenedFaces.back());
-        g.unopenedFaces.pop_back();
-    }
+    // The font faces, which the splash does not draw with, opened every other frame once
+    // the files are in (at their view size for measuring, then at the size the texts are
+    // drawn at; the first measure or text opens one sooner), so the first text screen,
+    // which may come a second after the first frame, need not: each takes a frame some
+    // 40 ms on a phone. Not in the frame that opens the sound.
+    if (g.passes >= 3 && g.passes % 2 == 1 && !g.facesOpen) g.facesOpen = !g.painter->openFace();
+    // In the other frames, the glyphs texts are mostly made of loaded into the faces
+    // opened, a few milliseconds' worth a frame.
+    if (g.passes >= 4 && g.passes % 2 == 0 && !g.glyphsIn)
+        g.glyphsIn = !g.painter->warmGlyphs(std::chrono::steady_clock::now() + kGlyphsPerFrame);
     // The sound once the first frame is up, while the first screen shows: the device,
     // then the effects, then the music, a piece a frame.
     if (g.passes == 2) {
@@ -399,10 +406,7 @@ bool start(Game& g, std::vector<std::string> words)
     }
     std::vector<rt::sdl::FontSpec> faces;
     // The faces come with the rest of the files, after the game has started.
-    for (const core::FontFace& f : core::shippedFonts(kFonts)) {
-        faces.push_back({f.name, f.file, f.size});
-        g.unopenedFaces.push_back(f.name);
-    }
+    for (const core::FontFace& f : core::shippedFonts(kFonts)) faces.push_back({f.name, f.file, f.size});
     g.fonts = rt::sdl::TtfFonts::open(faces, &error);
     if (!g.fonts) {
         fail("нет шрифтов: " + error);

@@ -3,7 +3,7 @@
 // there would hold that frame.
 //   jetfall_prebuilt LOOKS_TOML LOOKS_DIR TABLE OUT_DIR SCALE MAX_SIDE LOOK:FRAME...
 // writes the look table read from LOOKS_TOML into TABLE, a line a look (see
-// looks_lines.hpp), and into OUT_DIR each named frame at SCALE (its sides at most
+// looks_lines.hpp; no table for a TABLE of "-"), and into OUT_DIR each named frame at SCALE (its sides at most
 // MAX_SIDE) as the painter's atlas makes it, the loader's own pixels (see
 // writePrerendered). Built for node with the page's own libraries, so the pixels are
 // the page's.
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "jetfall_prebuilt: %s\n", error.c_str());
         return 1;
     }
-    {
+    if (std::string(argv[3]) != "-") {
         std::ofstream table(argv[3], std::ios::binary | std::ios::trunc);
         table << web::looksLines(*looks);
         table.close();

@@ -446,6 +446,26 @@ Raster rasterizeFrames(const Look& look, const std::string& svg, int first, int 
 }
 
 #if JETFALL_STEPPED_LOOKS
+namespace {
+// A surface in the loader's format whose pixels are not cleared (the stepped picture
+// clears its rows itself, a few a step: clearing a full-view picture at once costs a
+// frame some 15 ms on a phone); freed with it.
+SDL_Surface* uncleared(int w, int h)
+{
+    if (w <= 0 || h <= 0 || w > (1 << 14) || h > (1 << 14)) return nullptr;
+    void* pixels = SDL_malloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    // Its own pixels: SDL_FreeSurface gives them back with SDL_free.
+    s->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
+    return s;
+}
+}  // namespace
+
 struct Atlas::Stepping {
     int job = -1;
     std::string svg;
@@ -479,14 +499,22 @@ std::optional<Raster> Atlas::stepOn(int job, std::chrono::steady_clock::time_poi
         if (plan->w * plan->h < kSteppedAbove ||
             std::filesystem::exists(prerenderedFile(dir_.parent_path() / "prerendered", look, j.first, *plan)))
             return make(job);
-        s->picture = web::SteppedSvg::parse(plan->text(s->svg), plan->w, plan->h);
-        if (s->picture) {
-            s->surface = SDL_CreateRGBSurfaceWithFormat(0, s->picture->width(), s->picture->height(), 32,
-                                                        SDL_PIXELFORMAT_RGBA32);
-        }
-        if (!s->surface) return fromStrip(look, nullptr, *plan, maxSide_, onDemand_[job]);
         s->plan = std::move(*plan);
         stepping_ = std::move(s);
+        // Reading, parsing and drawing a large picture's shapes each start a frame of
+        // their own if the one before has had its time.
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    }
+    if (!stepping_->picture) {
+        Stepping& s = *stepping_;
+        s.picture = web::SteppedSvg::parse(s.plan.text(s.svg), s.plan.w, s.plan.h);
+        if (s.picture) s.surface = uncleared(s.picture->width(), s.picture->height());
+        if (!s.surface) {
+            Raster r = fromStrip(look, nullptr, s.plan, maxSide_, onDemand_[job]);
+            stepping_.reset();
+            return r;
+        }
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
     }
     Stepping& s = *stepping_;
     if (!s.picture->step(static_cast<std::uint8_t*>(s.surface->pixels), s.surface->pitch, until)) return std::nullopt;

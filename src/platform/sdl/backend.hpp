@@ -10,6 +10,7 @@
 #include "platform/runtime/touch.hpp"
 #include "platform/video.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -126,6 +127,15 @@ public:
     // progress bar (0..1) and a close cross in the top-right corner.
     void paintVideo(double progress, double elapsedFrames);
     PainterStats stats() const;
+    // Opens the next font face not open yet: at its view size for measuring, then at the
+    // pixel size the last frame drew its texts at (opening one parses the face file: the
+    // browser version opens them between frames before the first text screen needs them).
+    // False once every face is open at both.
+    bool openFace();
+    // Loads the glyphs a text is most likely made of (the Russian letters, the digits, the
+    // marks) into the faces already open, at both sizes, until the time is up: a new
+    // screen's texts then measure and draw without loading them. False once all are in.
+    bool warmGlyphs(std::chrono::steady_clock::time_point until);
     // For measuring only: every call drawn as it comes (each outlined text as its five
     // draws, whatever covers it), as the painter did before it learnt better.
     void setPlain(bool plain);

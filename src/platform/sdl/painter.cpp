@@ -275,15 +275,22 @@ struct Painter::Impl {
     struct Laid {
         TextCall call;
         std::vector<PlacedLine> lines;
+        std::uint64_t used = 0;  // the last frame that drew it
     };
     std::vector<Laid> laid;
-    std::size_t nextLaid = 0;
+    std::uint64_t paintedFrames = 0;
     bool eager = false;  // prepared: the workers make the looks
     bool plain = false;  // every call drawn as it comes (for measuring)
     std::uint64_t pixelsDrawn = 0, quadsDrawn = 0, viewPixels = 0;
     std::vector<const TextCall*> run;
     double maxScale = INFINITY;
+    double lastScale = 0;  // the view's output pixels per view pixel in the last frame
     int videoScene = -1;  // the video's frame last painted
+    bool laidNew = false;  // this frame has laid out a text not laid out before
+    // Where warmGlyphs goes on: the face, at its view size (0) or its drawing size (1),
+    // and the next glyph.
+    std::size_t warmFace = 0, warmGlyph = 0;
+    int warmSize = 0;
 #if JETFALL_STEPPED_LOOKS
     bool inVideo = false;  // painting the video
     bool firstPainted = false;
@@ -500,6 +507,9 @@ Transform Painter::Impl::begin(double left, double top)
     t.box = Letterbox::fit(ow, oh);
     t.left = left;
     t.top = top;
+    lastScale = t.box.scale;
+    laidNew = false;
+    ++paintedFrames;
     return t;
 }
 
@@ -630,13 +640,31 @@ const std::vector<PlacedLine>& Painter::Impl::layout(const TextCall& call, doubl
             break;
         }
     }
-    if (!hit) {
-        if (laid.size() < kKept) {
-            hit = &laid.emplace_back();
-        } else {
-            hit = &laid[nextLaid];
-            nextLaid = (nextLaid + 1) % kKept;
+    if (hit) {
+        hit->used = paintedFrames;
+    } else {
+        // The one drawn longest ago makes way.
+        Laid* old = nullptr;
+        if (laid.size() >= kKept) {
+            old = &laid.front();
+            for (Laid& l : laid) {
+                if (l.used < old->used) old = &l;
+            }
         }
+#if JETFALL_STEPPED_LOOKS
+        // Past the frame's time, one new text a frame is laid out (measuring loads each new
+        // glyph of its face): the others wait for the next frames, drawn with nothing;
+        // not if the kept layouts are all drawn frame after frame, as a held one would
+        // then wait for good.
+        if (laidNew && std::chrono::steady_clock::now() >= previewUntil && (!old || old->used + 1 < paintedFrames)) {
+            static const std::vector<PlacedLine> none;
+            dx = dy = 0;
+            return none;
+        }
+        laidNew = true;
+#endif
+        hit = old ? old : &laid.emplace_back();
+        hit->used = paintedFrames;
         hit->call = call;
         hit->lines = layoutText(metrics, call);
     }
@@ -1159,6 +1187,77 @@ void Painter::paintVideo(double progress, double elapsedFrames)
     m.outOfView(screen.box);
 #endif
     m.endFrame();
+}
+
+bool Painter::openFace()
+{
+    TtfFonts::Impl& fonts = impl_->fonts;
+    for (std::size_t k = 0; k < fonts.faces.size(); ++k) {
+        const auto face = static_cast<int>(k);
+        TtfFonts::Impl::Face& f = fonts.faces[k];
+        if (!f.opened) {
+            fonts.measuring(face);
+            return true;
+        }
+        if (!(impl_->lastScale > 0)) continue;
+        const int px = std::max(1, static_cast<int>(std::lround(f.size * impl_->lastScale)));
+        if (px != f.size && f.rendering.find(px) == f.rendering.end()) {
+            fonts.at(face, px);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+// The glyphs the game's texts are mostly made of, the most common first.
+constexpr char32_t kCommonGlyphs[] = U"оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё ОЕАИНТСРВЛКМДПУЯЫЬГЗБЧЙХЖШЮЦЩЭФЪЁ"
+                                     U"0123456789.,:;!?-+%()«»\"'/";
+}  // namespace
+
+bool Painter::warmGlyphs(std::chrono::steady_clock::time_point until)
+{
+    Impl& m = *impl_;
+    TtfFonts::Impl& fonts = m.fonts;
+    constexpr std::size_t kCount = std::size(kCommonGlyphs) - 1;
+    while (m.warmFace < fonts.faces.size()) {
+        if (std::chrono::steady_clock::now() >= until) return true;
+        TtfFonts::Impl::Face& f = fonts.faces[m.warmFace];
+        TTF_Font* font = nullptr;
+        if (m.warmSize == 0) {
+            if (!f.opened) return true;  // not open yet: openFace opens it
+            font = f.measure;
+        } else {
+            const int px = m.lastScale > 0 ? std::max(1, static_cast<int>(std::lround(f.size * m.lastScale))) : 0;
+            if (px == 0) return true;
+            if (px == f.size) {
+                font = f.measure;
+            } else {
+                auto it = f.rendering.find(px);
+                if (it == f.rendering.end()) return true;
+                font = it->second;
+            }
+        }
+        if (font && m.warmGlyph < kCount) {
+            const auto ch = static_cast<Uint32>(kCommonGlyphs[m.warmGlyph]);
+            if (TTF_GlyphIsProvided32(font, ch)) {
+                if (m.warmSize == 0) {
+                    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+                    TTF_GlyphMetrics32(font, ch, &minx, &maxx, &miny, &maxy, &advance);
+                } else if (SDL_Surface* g = TTF_RenderGlyph32_Blended(font, ch, SDL_Color{255, 255, 255, 255})) {
+                    SDL_FreeSurface(g);
+                }
+            }
+            ++m.warmGlyph;
+            continue;
+        }
+        m.warmGlyph = 0;
+        if (++m.warmSize == 2) {
+            m.warmSize = 0;
+            ++m.warmFace;
+        }
+    }
+    return false;
 }
 
 PainterStats Painter::stats() const
