@@ -1,4 +1,17 @@
-# Sourced by the benchmark scripts. await_listening [TENTHS]: waits up to
+# Sourced by the benchmark scripts.
+#
+# server_and_load "$@": the two programs an upload benchmark is given, the
+# server's (bin) and the load generator (load), and the cores for each
+# (SERVER_CPUS, 0,1; LOAD_CPUS, 2,3).
+server_and_load() {
+    [ $# -eq 2 ] || { echo "usage: $0 JETFALL_SCORES LOAD_GENERATOR" >&2; exit 2; }
+    bin=$1
+    load=$2
+    server_cpus=${SERVER_CPUS:-0,1}
+    load_cpus=${LOAD_CPUS:-2,3}
+}
+
+# await_listening [TENTHS]: waits up to
 # TENTHS tenths of a second (100) for the server just started, its output in
 # "$work/out" and errors in "$work/err", to say where it listens; sets url and
 # port, or shows its errors and exits.

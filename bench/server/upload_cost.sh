@@ -17,16 +17,12 @@
 #   WRK_SECONDS (4), PERF (a perf.data to record the server into under our own
 #   load), PERF_ARGS (-g)
 set -eu
-[ $# -eq 2 ] || { echo "usage: $0 JETFALL_SCORES LOAD_GENERATOR" >&2; exit 2; }
-bin=$1
-load=$2
-server_cpus=${SERVER_CPUS:-0,1}
-load_cpus=${LOAD_CPUS:-2,3}
 uploads=${UPLOADS:-30000}
 connections=${CONNECTIONS:-64}
 seconds=${WRK_SECONDS:-4}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/listening.sh"
+server_and_load "$@"
 work=$(mktemp -d)
 pid=
 trap '[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$work"' EXIT INT TERM

@@ -9,14 +9,10 @@
 #   SERVER_CPUS (0,1), LOAD_CPUS (2,3), UPLOADS (4000), KEEP (a directory to
 #   leave the callgrind files in, one per thread, for callgrind_annotate)
 set -eu
-[ $# -eq 2 ] || { echo "usage: $0 JETFALL_SCORES LOAD_GENERATOR" >&2; exit 2; }
-bin=$1
-load=$2
-server_cpus=${SERVER_CPUS:-0,1}
-load_cpus=${LOAD_CPUS:-2,3}
 uploads=${UPLOADS:-4000}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/listening.sh"
+server_and_load "$@"
 command -v valgrind >/dev/null || { echo "$0: needs valgrind" >&2; exit 1; }
 work=$(mktemp -d)
 pid=
